@@ -1,0 +1,69 @@
+// Automation: headless runs, replay scripts, recording, state dumps and screenshots.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct AutomationOptions {
+    bool headless = false;
+    bool noRender = false;
+    std::string replayFile;
+    std::string recordFile;
+    std::string dumpStateFile;
+    std::string screenshotFile;
+    std::string dataDir;
+    int frames = -1;  // -1: run until the game ends (or the script ends)
+    std::optional<uint32_t> seed;
+    // In command-line order: ("int"|"bool"|"string", "KEY=V").
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::vector<std::string> extra;  // arguments the engine did not take
+};
+
+// Parses argv; on a bad option returns nullopt and sets `error`.
+std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv,
+                                                        std::string& error);
+
+// One line of a replay script.
+struct ReplayCommand {
+    enum class Kind { Down, Move, Up, Cancel, Key, Wait, Screenshot, Dump };
+    Kind kind;
+    float x = 0, y = 0;
+    int id = 0;
+    int number = 0;  // key code or frame count
+    std::string file;
+    int line = 0;
+};
+
+// Parses a whole script; on the first unknown or malformed line returns nullopt and sets
+// `error` to a message naming the line.
+std::optional<std::vector<ReplayCommand>> parseReplayScript(const std::string& text,
+                                                            std::string& error);
+
+class Automation {
+public:
+    static Automation& instance();
+
+    // The game supplies the "board" member of a state dump (JSON text; "null" for none).
+    void setBoardDumper(std::function<std::string()> dumper) { boardDumper_ = std::move(dumper); }
+    // The whole state dump of the running scene as JSON.
+    std::string stateDumpJson() const;
+    bool writeStateDump(const std::string& path) const;
+
+    // Recording: every input event of a real session is appended to the file.
+    void startRecording(const std::string& path);
+    void recordLine(const std::string& line);
+    void stopRecording();
+
+private:
+    std::function<std::string()> boardDumper_;
+    std::string recordPath_;
+    int framesSinceLastRecord_ = 0;
+    friend class SceneRunner;
+};
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+// Files: the asset search paths, the writable directory and whole-file reads.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Files {
+public:
+    static Files& instance();
+
+    // A name is looked up under each search path in order, then under each asset root itself.
+    void setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    // Asset roots, searched in order (the source assets, then the generated ones).
+    void setAssetRoots(const std::vector<std::string>& roots) { assetRoots_ = roots; }
+    const std::vector<std::string>& getAssetRoots() const { return assetRoots_; }
+
+    // The full path of a resource, or "" when no such file exists. Absolute paths and paths
+    // under the writable directory are returned as they are when the file exists.
+    std::string fullPathForName(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+
+    // Whole file, binary safe (NUL bytes kept); "" when unreadable. Names are resolved first.
+    std::string getStringFromFile(const std::string& name) const;
+    std::vector<unsigned char> getBytesFromFile(const std::string& name) const;
+
+    // Ends with '/'. Created on first use.
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& path);
+
+private:
+    Files();
+    std::vector<std::string> searchPaths_;
+    std::vector<std::string> assetRoots_;
+    std::string writablePath_;
+};
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+// Log: the platform log (stderr on the desktop, logcat with tag "main" on Android).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+// printf-style; one line per call.
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Tests capture log lines through a sink; nullptr restores the platform log.
+void setLogSink(std::function<void(const std::string&)> sink);
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+// SceneRunner: the view, the running scene and the frame loop.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/event_dispatcher.h"
+#include "engine/events.h"
+#include "engine/types.h"
+
+namespace engine {
+
+class Scene;
+class Node;
+class Renderer;
+
+// One frame: queued input events, then per-frame updates and actions, then drawing, then the
+// release of everything removed during the frame.
+class SceneRunner {
+public:
+    static SceneRunner& instance();
+    ~SceneRunner();
+
+    // --- view ------------------------------------------------------------------------------
+    bool hasView() const;
+    // Opens the window (hidden and offscreen when headless), sized to a phone's portrait
+    // aspect that fits the screen, resizable. Returns false when no view can be had.
+    bool createView(const std::string& title);
+    void setHeadless(bool headless) { headless_ = headless; }
+    bool isHeadless() const { return headless_; }
+    // With rendering off nothing is drawn (long bot runs); screenshots are then blank.
+    void setRenderingEnabled(bool enabled) { renderingEnabled_ = enabled; }
+    bool isRenderingEnabled() const { return renderingEnabled_; }
+    // The design frame, stretched to the window in both directions (exact fit).
+    void setDesignResolution(Size size) { designSize_ = size; }
+    // Window size in design units (the design frame).
+    Size getWindowSize() const { return designSize_; }
+    Renderer* renderer() const;
+
+    // --- time ------------------------------------------------------------------------------
+    void setFrameInterval(float seconds) { frameInterval_ = seconds; }
+    float getFrameInterval() const { return frameInterval_; }
+    unsigned long getFrameCount() const { return frameCount_; }
+    // Background: the loop stops; on return the first dt is one frame, not the time away.
+    void stopLoop();
+    void startLoop();
+    bool isLoopStopped() const { return loopStopped_; }
+
+    // --- scenes ----------------------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    // Takes effect at once; the old scene is released at the end of the frame.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_; }
+    // Ends the process with `status` after the current frame.
+    void end(int status = 0);
+    bool isEnding() const { return ending_; }
+    int exitStatus() const { return exitStatus_; }
+
+    EventDispatcher& getEventDispatcher() { return dispatcher_; }
+
+    // --- input (platform events, replay scripts and tests) ----------------------------------
+    // Queued and delivered at the start of the next frame, in order, one event per call.
+    void queueTouch(EventDispatcher::TouchPhase phase, int id, Vec2 designPoint);
+    void queueKeyReleased(KeyCode code);
+    // Maps a window pixel to design coordinates.
+    Vec2 windowToDesign(float px, float py) const;
+
+    // --- frames ----------------------------------------------------------------------------
+    // Runs one whole frame with the given dt.
+    void runFrame(float dt);
+    void runFrames(int count) {
+        for (int i = 0; i < count; ++i) {
+            runFrame(frameInterval_);
+        }
+    }
+    // Draws the running scene now and writes it as PNG. False on failure (logged).
+    bool screenshot(const std::string& pngPath);
+
+    // Per-frame work owned by nodes (used by Node; not for game code).
+    class Scheduler& scheduler();
+    class ActionManager& actionManager();
+
+    // Drops the scene and every pending event (tests start each case clean).
+    void reset();
+
+private:
+    SceneRunner();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    EventDispatcher dispatcher_;
+    Scene* running_ = nullptr;
+    Size designSize_{768, 1366};
+    float frameInterval_ = 1.0f / 60;
+    unsigned long frameCount_ = 0;
+    bool headless_ = false;
+    bool renderingEnabled_ = true;
+    bool loopStopped_ = false;
+    bool ending_ = false;
+    int exitStatus_ = 0;
+};
+
+}  // namespace engine

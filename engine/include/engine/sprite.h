@@ -1,0 +1,46 @@
+// Sprite: a picture from a file, or from a rectangle of a file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/node.h"
+
+namespace engine {
+
+struct Texture;
+
+class Sprite : public Node {
+public:
+    // A missing or unreadable file gives an empty sprite (size 0 × 0) and one log line.
+    static Sprite* create(const std::string& file) { return createNode<Sprite>(file); }
+    // rect is in picture pixels, origin at the picture's top-left corner.
+    static Sprite* create(const std::string& file, Rect rect) {
+        return createNode<Sprite>(file, rect);
+    }
+    bool init() override;
+    bool init(const std::string& file);
+    bool init(const std::string& file, Rect rect);
+    ~Sprite() override;
+
+    // Shows another picture (whole file, or a rectangle of it); the content size follows.
+    void setPicture(const std::string& file);
+    void setPicture(const std::string& file, Rect rect);
+    // The file as the game named it.
+    const std::string& getFile() const { return file_; }
+    void setFlippedX(bool flipped) { flippedX_ = flipped; }
+    bool isFlippedX() const { return flippedX_; }
+    void setFlippedY(bool flipped) { flippedY_ = flipped; }
+    bool isFlippedY() const { return flippedY_; }
+
+    void draw(Renderer& renderer, const Affine& transform) override;
+
+private:
+    std::string file_;
+    std::shared_ptr<Texture> texture_;
+    Rect rect_;
+    bool flippedX_ = false;
+    bool flippedY_ = false;
+};
+
+}  // namespace engine

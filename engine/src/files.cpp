@@ -1,0 +1,132 @@
+#include "engine/files.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string withSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    return path;
+}
+
+bool isRegularFile(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// The platform's per-user data folder (SDL's preference path on the desktop).
+std::string defaultWritablePath() {
+    char* pref = SDL_GetPrefPath("DotWeave", "DotWeave");
+    if (pref != nullptr) {
+        std::string path = pref;
+        SDL_free(pref);
+        return withSlash(path);
+    }
+    log("Files: no per-user data folder (%s); using the working directory", SDL_GetError());
+    return withSlash(fs::current_path().string());
+}
+
+template <class Container>
+Container readWhole(const std::string& path) {
+    Container data;
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr) {
+        return data;
+    }
+    Sint64 size = SDL_RWsize(file);
+    if (size > 0) {
+        data.resize(static_cast<size_t>(size));
+        size_t got = SDL_RWread(file, data.data(), 1, data.size());
+        data.resize(got);
+    } else {
+        // Size unknown (a stream): read in chunks.
+        char chunk[4096];
+        size_t got = 0;
+        while ((got = SDL_RWread(file, chunk, 1, sizeof chunk)) > 0) {
+            data.insert(data.end(), chunk, chunk + got);
+        }
+    }
+    SDL_RWclose(file);
+    return data;
+}
+
+}  // namespace
+
+Files& Files::instance() {
+    static Files files;
+    return files;
+}
+
+Files::Files() : assetRoots_{DOTWEAVE_ASSET_DIR, DOTWEAVE_GENERATED_ASSET_DIR} {}
+
+std::string Files::fullPathForName(const std::string& name) const {
+    if (name.empty()) {
+        return "";
+    }
+    if (name.front() == '/') {
+        return isRegularFile(name) ? name : "";
+    }
+    for (const std::string& root : assetRoots_) {
+        for (const std::string& searchPath : searchPaths_) {
+            std::string candidate = withSlash(root) + withSlash(searchPath) + name;
+            if (isRegularFile(candidate)) {
+                return candidate;
+            }
+        }
+    }
+    for (const std::string& root : assetRoots_) {
+        std::string candidate = withSlash(root) + name;
+        if (isRegularFile(candidate)) {
+            return candidate;
+        }
+    }
+    return "";
+}
+
+bool Files::isFileExist(const std::string& name) const { return !fullPathForName(name).empty(); }
+
+std::string Files::getStringFromFile(const std::string& name) const {
+    std::string path = fullPathForName(name);
+    if (path.empty()) {
+        log("Files: %s not found", name.c_str());
+        return "";
+    }
+    return readWhole<std::string>(path);
+}
+
+std::vector<unsigned char> Files::getBytesFromFile(const std::string& name) const {
+    std::string path = fullPathForName(name);
+    if (path.empty()) {
+        log("Files: %s not found", name.c_str());
+        return {};
+    }
+    return readWhole<std::vector<unsigned char>>(path);
+}
+
+std::string Files::getWritablePath() const {
+    auto& self = const_cast<Files&>(*this);
+    if (self.writablePath_.empty()) {
+        self.writablePath_ = defaultWritablePath();
+    }
+    std::error_code error;
+    fs::create_directories(writablePath_, error);
+    if (error) {
+        log("Files: cannot create %s: %s", writablePath_.c_str(), error.message().c_str());
+    }
+    return writablePath_;
+}
+
+void Files::setWritablePath(const std::string& path) { writablePath_ = withSlash(path); }
+
+}  // namespace engine

@@ -1,0 +1,14 @@
+// AnimationLayer: fruit groups drifting behind the board.
+#pragma once
+
+#include "engine/layer.h"
+
+class AnimationLayer : public engine::Layer {
+public:
+    static AnimationLayer* create() { return engine::createNode<AnimationLayer>(); }
+    bool init() override;
+
+    void initDesign();
+    // Starts one fruit group; when it has crossed the window it starts the next one.
+    void randomNew();
+};

@@ -1,0 +1,58 @@
+// GamePlayScene: the screen on which one level is played.
+#pragma once
+
+#include <vector>
+
+#include "engine/events.h"
+#include "engine/layer.h"
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+
+class GameLayer;
+
+class GamePlayScene : public engine::Layer {
+public:
+    // A new scene holding a play screen for the stored selection.
+    static engine::Scene* createScene();
+    static GamePlayScene* create() { return engine::createNode<GamePlayScene>(); }
+
+    ~GamePlayScene() override;
+    void update(float dt) override;
+    bool init() override;
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event);
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event);
+
+    void addDesign();
+    void addMenuItem();
+    void updateDatabase();
+    void resumeGame();
+    void updateStyle();
+    void updateItemHint(int count);
+
+    int getMoveCount() const { return moveCount; }
+    float getPlayTime() const { return playTime; }
+    bool isGamePaused() const { return isPaused; }
+    GameLayer* getGameLayer() const { return gameLayer; }
+
+private:
+    void openPause(const char* sound);
+    void finishLevel();
+    void finishStep();
+    void useHint();
+    // Opens `level` of the current pack; does nothing outside the pack.
+    static void openLevel(int level);
+
+    int moveCount = 0;
+    float playTime = 0;
+    bool isPaused = false;
+    engine::Sprite* backgroundSprite = nullptr;
+    GameLayer* gameLayer = nullptr;
+    engine::Label* moveLabel = nullptr;
+    engine::Label* bestMoveLabel = nullptr;
+    engine::Label* timeLabel = nullptr;
+    engine::Label* bestTimeLabel = nullptr;
+    engine::ImageButton* hintButton = nullptr;
+};

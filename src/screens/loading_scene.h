@@ -1,0 +1,13 @@
+// LoadingScene: counts the levels of every pack in its first frame, then opens the main menu.
+#pragma once
+
+#include "engine/layer.h"
+
+class LoadingScene : public engine::Layer {
+public:
+    static engine::Scene* createScene();
+    static LoadingScene* create() { return engine::createNode<LoadingScene>(); }
+    bool init() override;
+    void addDesign();
+    void update(float dt) override;
+};

@@ -1,0 +1,13 @@
+// MainMenuScene: title, play, sound switch and rating star.
+#pragma once
+
+#include "engine/layer.h"
+
+class MainMenuScene : public engine::Layer {
+public:
+    static engine::Scene* createScene();
+    static MainMenuScene* create() { return engine::createNode<MainMenuScene>(); }
+    bool init() override;
+    void addDesign();
+    void addMenuItem();
+};

@@ -1,0 +1,15 @@
+// DataHelper: the player's cleared levels with their best moves and times.
+#pragma once
+
+#include "store/sqlite_helper.h"
+
+class DataHelper {
+public:
+    // The stored record of a level, or a Row holding only status = -1.
+    static Row Get(int mode, int grid, int level);
+    static bool LevelComplate(int mode, int grid, int level);
+    static int totalComleteGrid(int mode, int grid);
+    static int totalComleteMode(int mode);
+    // Keeps the lower of the stored and the new move count and time, each on its own.
+    static void updateLeveLComplate(int mode, int grid, int level, int move, int time);
+};

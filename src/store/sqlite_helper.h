@@ -1,0 +1,39 @@
+// SQLiteHelper: the one open connection to the progress database.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/value.h"
+
+struct sqlite3;
+
+// A result row: column name -> value.
+using Row = std::unordered_map<std::string, engine::Value>;
+using RowList = std::vector<Row>;
+
+class SQLiteHelper : public engine::Object {
+public:
+    // Opens the file and becomes the process-wide instance.
+    explicit SQLiteHelper(const std::string& path);
+    ~SQLiteHelper() override;
+
+    // The process-wide instance, or null; never creates one.
+    static SQLiteHelper* getInstance();
+
+    void initWithPath(const std::string& path);
+    RowList performQuery(const std::string& sql);
+    void insert(Row values, const std::string& table);
+    void update(Row values, Row where, const std::string& table);
+    void remove(Row where, const std::string& table);
+    std::string encrypt(std::string text);
+    std::string decrypt(std::string text);
+
+private:
+    // Runs sql with `values` bound to its parameters in order.
+    RowList performQuery(const std::string& sql, const std::vector<engine::Value>& values);
+
+    sqlite3* db_ = nullptr;
+};
