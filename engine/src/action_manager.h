@@ -1,6 +1,7 @@
 // ActionManager: the running actions of every node (engine-private).
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace engine {
@@ -21,11 +22,15 @@ public:
     void clear();
 
 private:
+    void compact();
+    void compactUnlessUpdating();
+
     struct Entry {
         Action* action;
         Node* target;
         bool started = false;
         bool removed = false;
+        bool fresh = true;  // added since the last update: first step next frame
     };
     std::vector<Entry> entries_;
     bool updating_ = false;

@@ -21,8 +21,17 @@ std::string withSlash(std::string path) {
 }
 
 bool isRegularFile(const std::string& path) {
+#ifdef __ANDROID__
+    // Packaged assets are not on the file system; SDL reads them from the package.
+    if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb")) {
+        SDL_RWclose(file);
+        return true;
+    }
+    return false;
+#else
     std::error_code error;
     return fs::is_regular_file(path, error);
+#endif
 }
 
 // The platform's per-user data folder (SDL's preference path on the desktop).
@@ -77,8 +86,8 @@ std::string Files::fullPathForName(const std::string& name) const {
     if (name.front() == '/') {
         return isRegularFile(name) ? name : "";
     }
-    for (const std::string& root : assetRoots_) {
-        for (const std::string& searchPath : searchPaths_) {
+    for (const std::string& searchPath : searchPaths_) {
+        for (const std::string& root : assetRoots_) {
             std::string candidate = withSlash(root) + withSlash(searchPath) + name;
             if (isRegularFile(candidate)) {
                 return candidate;
@@ -94,7 +103,9 @@ std::string Files::fullPathForName(const std::string& name) const {
     return "";
 }
 
-bool Files::isFileExist(const std::string& name) const { return !fullPathForName(name).empty(); }
+bool Files::isFileExist(const std::string& name) const {
+    return !fullPathForName(name).empty();
+}
 
 std::string Files::getStringFromFile(const std::string& name) const {
     std::string path = fullPathForName(name);
@@ -127,6 +138,8 @@ std::string Files::getWritablePath() const {
     return writablePath_;
 }
 
-void Files::setWritablePath(const std::string& path) { writablePath_ = withSlash(path); }
+void Files::setWritablePath(const std::string& path) {
+    writablePath_ = withSlash(path);
+}
 
 }  // namespace engine

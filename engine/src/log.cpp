@@ -48,6 +48,8 @@ void log(const char* format, ...) {
     }
 }
 
-void setLogSink(std::function<void(const std::string&)> newSink) { sink() = std::move(newSink); }
+void setLogSink(std::function<void(const std::string&)> newSink) {
+    sink() = std::move(newSink);
+}
 
 }  // namespace engine

@@ -18,8 +18,9 @@ Object* Object::autorelease() {
 }
 
 ReleasePool& ReleasePool::instance() {
-    static ReleasePool pool;
-    return pool;
+    // Never destroyed: static destructors (the scene runner's) may still drain it.
+    static auto* pool = new ReleasePool;
+    return *pool;
 }
 
 void ReleasePool::drain() {

@@ -48,14 +48,24 @@ uint32_t Random::systemSeed() {
     return device();
 }
 
-void Random::setFixedSeed(uint32_t seed) { fixedSeed() = seed; }
+void Random::setFixedSeed(uint32_t seed) {
+    fixedSeed() = seed;
+}
 
-void Random::clearFixedSeed() { fixedSeed().reset(); }
+void Random::clearFixedSeed() {
+    fixedSeed().reset();
+}
 
-void Random::seed(uint32_t seed) { generator().seed(seed); }
+void Random::seed(uint32_t seed) {
+    generator().seed(seed);
+}
 
-uint32_t Random::next() { return generator().next() >> 1; }
+uint32_t Random::next() {
+    return generator().next() >> 1;
+}
 
-double Random::nextUnit() { return next() / 2147483648.0; }
+double Random::nextUnit() {
+    return next() / 2147483648.0;
+}
 
 }  // namespace engine

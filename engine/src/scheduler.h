@@ -23,6 +23,8 @@ public:
     void clear();
 
 private:
+    void compact();
+
     struct Entry {
         Node* node;
         std::string key;  // empty: the node's update()

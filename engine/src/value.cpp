@@ -46,11 +46,17 @@ std::string floatText(Float v) {
 
 }  // namespace
 
-int Value::asInt() const { return std::visit(NumberOf<int>{}, data_); }
+int Value::asInt() const {
+    return std::visit(NumberOf<int>{}, data_);
+}
 
-float Value::asFloat() const { return std::visit(NumberOf<float>{}, data_); }
+float Value::asFloat() const {
+    return std::visit(NumberOf<float>{}, data_);
+}
 
-double Value::asDouble() const { return std::visit(NumberOf<double>{}, data_); }
+double Value::asDouble() const {
+    return std::visit(NumberOf<double>{}, data_);
+}
 
 bool Value::asBool() const {
     if (const auto* text = std::get_if<std::string>(&data_)) {

@@ -1,6 +1,7 @@
 // Common: the level counts and the shared helpers of every screen.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     // --- hints --------------------------------------------------------------------------------
     static void incHint();
     static void saveTime();
+    // The clock the daily refill reads; nullptr restores the device clock (tests set the date).
+    using TimeSource = std::time_t (*)();
+    static void setTimeSource(TimeSource source);
 
     // --- overlays and time ------------------------------------------------------------------
     static void addOverlayMenu(engine::Node* node);

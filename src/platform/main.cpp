@@ -1,2 +1,19 @@
-// Desktop entry point (placeholder until the application object lands).
-int main() { return 0; }
+// Native entry: the host (or the desktop shell) starts the game here.
+#include "engine/log.h"
+#include "screens/app_delegate.h"
+
+#ifdef __ANDROID__
+#include "platform/jni_bridge.h"
+
+// The host activity's VM, kept for the calls of PlatformHelper.
+JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
+    JniBridge::setJavaVM(vm);
+    return JNI_VERSION_1_6;
+}
+#endif
+
+int main(int argc, char** argv) {
+    engine::log("native entry: creating the application object");
+    AppDelegate app;
+    return app.run(argc, argv);
+}

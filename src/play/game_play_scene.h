@@ -1,11 +1,12 @@
 // GamePlayScene: the screen on which one level is played.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/events.h"
-#include "engine/layer.h"
 #include "engine/label.h"
+#include "engine/layer.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
 
@@ -37,13 +38,19 @@ public:
     bool isGamePaused() const { return isPaused; }
     GameLayer* getGameLayer() const { return gameLayer; }
 
+    // Levels of the stored mode and grid, as the loading screen counted them.
+    static int levelCount();
+    // Stores `level` and opens it; a level outside the pack opens nothing.
+    static void openLevel(int level);
+    // A button that opens `level`; outside the pack it is disabled and drawn at half opacity.
+    static engine::ImageButton* createLevelButton(const std::string& normalFile,
+                                                  const std::string& pressedFile, int level);
+
 private:
     void openPause(const char* sound);
     void finishLevel();
     void finishStep();
     void useHint();
-    // Opens `level` of the current pack; does nothing outside the pack.
-    static void openLevel(int level);
 
     int moveCount = 0;
     float playTime = 0;

@@ -9,5 +9,8 @@ public:
     static LoadingScene* create() { return engine::createNode<LoadingScene>(); }
     bool init() override;
     void addDesign();
+    // The first frame: counts the levels, then replaces itself by the main menu.
     void update(float dt) override;
+    // Reads the twenty packs and stores their level counts in Common.
+    static void countLevels();
 };

@@ -52,6 +52,7 @@ public:
 class Call : public IntervalAction {
 public:
     static Call* create(std::function<void()> function);
+    void start(Node* target) override;
     void update(float t) override;
 
 private:

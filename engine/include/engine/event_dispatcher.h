@@ -28,11 +28,15 @@ public:
     void dispatchKeyReleased(KeyCode code);
 
 private:
+    struct EventScope;
     std::vector<EventListener*> listenersInDrawOrderTopFirst(EventListener::Type type) const;
+    bool hears(const EventListener* listener) const;
+    void unregister(EventListener* listener);
 
     std::vector<EventListener*> listeners_;
     std::map<int, EventListener*> claims_;  // touch id -> claiming single-touch listener
     unsigned long eventSerial_ = 1;
+    unsigned long currentEvent_ = 0;  // serial of the event being dispatched, 0 between events
     bool dispatching_ = false;
 };
 

@@ -61,6 +61,7 @@ private:
     Type type_;
     Node* node_ = nullptr;
     bool enabled_ = true;
+    bool registered_ = false;
     unsigned long addedInEvent_ = 0;
 };
 

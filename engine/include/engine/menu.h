@@ -10,6 +10,7 @@
 namespace engine {
 
 class EventListener;
+class Touch;
 
 // A button: fires its callback when a touch that began on it ends on it.
 class MenuItem : public Node {
@@ -27,6 +28,8 @@ public:
     virtual void activate();
     // The item's rectangle in its parent's (the menu's) space.
     Rect rect() const;
+    // Hit test in the item's own space, so every ancestor's rotation and scale count.
+    bool containsWorldPoint(Vec2 worldPoint) const;
 
 private:
     Callback callback_;
@@ -77,10 +80,19 @@ public:
     void addItem(MenuItem* item) { addChild(item); }
     MenuItem* getSelectedItem() const { return selectedItem_; }
     void onExit() override;
+    ~Menu() override;
 
 private:
     MenuItem* itemAt(Vec2 worldPoint) const;
+    // Moves the pressed look to item (nullptr: none); the pressed item is retained.
+    void select(MenuItem* item);
+    bool onTouchBegan(Touch* touch);
+    void onTouchMoved(Touch* touch);
+    void onTouchEnded(Touch* touch);
+    void onTouchCancelled();
+
     MenuItem* selectedItem_ = nullptr;
+    bool tracking_ = false;
 };
 
 }  // namespace engine

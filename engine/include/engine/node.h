@@ -105,6 +105,8 @@ public:
     void unscheduleAllCallbacks();
     // Stops actions, callbacks and the node's event listeners (children untouched).
     void cleanup();
+    // cleanup() of this node and of every descendant.
+    void cleanupTree();
 
     // --- drawing ---------------------------------------------------------------------------
     // Draws this node and its children; negative-z children before the node's own content.

@@ -1,6 +1,7 @@
 // Reference counting and the end-of-frame release pool.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace engine {

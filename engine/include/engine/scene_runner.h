@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/event_dispatcher.h"
 #include "engine/events.h"
@@ -36,6 +38,10 @@ public:
     // Window size in design units (the design frame).
     Size getWindowSize() const { return designSize_; }
     Renderer* renderer() const;
+    // Closes the window (tests and tools; the game never does).
+    void destroyView();
+    // The SDL_Renderer behind the view, or nullptr (benchmarks compare against raw SDL).
+    void* nativeRenderer() const;
 
     // --- time ------------------------------------------------------------------------------
     void setFrameInterval(float seconds) { frameInterval_ = seconds; }
@@ -45,6 +51,9 @@ public:
     void stopLoop();
     void startLoop();
     bool isLoopStopped() const { return loopStopped_; }
+    // The dt for a frame after `elapsedSeconds` of real time: one frame interval on the first
+    // frame after startLoop(), the elapsed time otherwise.
+    float frameTimeAfter(float elapsedSeconds);
 
     // --- scenes ----------------------------------------------------------------------------
     void runWithScene(Scene* scene);
@@ -61,7 +70,11 @@ public:
     // --- input (platform events, replay scripts and tests) ----------------------------------
     // Queued and delivered at the start of the next frame, in order, one event per call.
     void queueTouch(EventDispatcher::TouchPhase phase, int id, Vec2 designPoint);
+    // Several touches of one event (fingers moving together), delivered together.
+    void queueTouches(EventDispatcher::TouchPhase phase,
+                      const std::vector<std::pair<int, Vec2>>& touches);
     void queueKeyReleased(KeyCode code);
+    size_t queuedEventCount() const;
     // Maps a window pixel to design coordinates.
     Vec2 windowToDesign(float px, float py) const;
 
@@ -85,6 +98,8 @@ public:
 
 private:
     SceneRunner();
+    void deliverEvents();
+    void drawScene();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     EventDispatcher dispatcher_;

@@ -10,6 +10,7 @@ namespace engine {
 
 class TableView;
 class SingleTouchListener;
+class Touch;
 
 class TableViewCell : public Node {
 public:
@@ -35,11 +36,11 @@ class TableViewDelegate {
 public:
     virtual ~TableViewDelegate() = default;
     // A single touch began over the row.
-    virtual void tableCellPressed(TableView*, TableViewCell*, Vec2 touchPoint) {}
+    virtual void tableCellPressed(TableView*, TableViewCell*, Vec2 /*touchPoint*/) {}
     // The touch turned into a scroll, was cancelled, or ended.
-    virtual void tableCellReleased(TableView*, TableViewCell*, Vec2 touchPoint) {}
+    virtual void tableCellReleased(TableView*, TableViewCell*, Vec2 /*touchPoint*/) {}
     // The touch ended inside the table without scrolling (after the release).
-    virtual void tableCellTapped(TableView*, TableViewCell*, Vec2 touchPoint) {}
+    virtual void tableCellTapped(TableView*, TableViewCell*, Vec2 /*touchPoint*/) {}
 };
 
 // Rows are filled top-down: row 0 at the top; when the rows do not fill the view they start at
@@ -81,10 +82,16 @@ private:
     float contentHeight() const;
     float slotTop(long idx) const;
     TableViewCell* cellAtPoint(Vec2 worldPoint) const;
-    bool onTouchBegan(class Touch* touch);
-    void onTouchMoved(class Touch* touch);
-    void onTouchEnded(class Touch* touch);
-    void onTouchCancelled(class Touch* touch);
+    bool containsWorldPoint(Vec2 worldPoint) const;
+    // Parks a row for reuse (the caller takes it out of cellsInUse_).
+    void recycle(TableViewCell* cell);
+    // The pressed row is retained while pressed.
+    void setTouchedCell(TableViewCell* cell);
+    void releaseTouchedCell(Vec2 location);
+    bool onTouchBegan(Touch* touch);
+    void onTouchMoved(Touch* touch);
+    void onTouchEnded(Touch* touch);
+    void onTouchCancelled(Touch* touch);
 
     TableViewDataSource* source_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
@@ -92,12 +99,14 @@ private:
     Node* container_ = nullptr;
     std::vector<TableViewCell*> cellsInUse_;
     std::deque<TableViewCell*> cellsFree_;
-    std::vector<float> slotSizes_;
+    std::vector<float> slotSizes_;  // row heights
+    std::vector<float> slotTops_;   // distance of each row's top from the list's top; last: total
     long cellCount_ = 0;
     float offset_ = 0;
     float velocity_ = 0;
     bool dragging_ = false;
     bool touchMoved_ = false;
+    float dragDistance_ = 0;  // finger travel since the last update (for the fling speed)
     int touchId_ = -1;
     Vec2 touchStart_;
     Vec2 touchLast_;

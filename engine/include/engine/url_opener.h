@@ -1,0 +1,11 @@
+// Opening a web page in the platform's browser.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// False (and a log line) when the platform cannot open it.
+bool openUrl(const std::string& url);
+
+}  // namespace engine

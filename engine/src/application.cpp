@@ -1,0 +1,241 @@
+#include "engine/application.h"
+
+#include <SDL.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/audio.h"
+#include "engine/automation.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/scene_runner.h"
+#include "engine/settings.h"
+#include "platform_input.h"
+#include "texture_cache.h"
+
+namespace engine {
+
+namespace {
+
+Application* currentApplication = nullptr;
+
+ContextAttributes& contextAttributes() {
+    static ContextAttributes attributes;
+    return attributes;
+}
+
+// Settings given on the command line, written as the game would write them.
+void applySettings(const AutomationOptions& options) {
+    Settings& settings = Settings::instance();
+    for (const auto& [type, assignment] : options.settings) {
+        size_t equals = assignment.find('=');
+        std::string key = assignment.substr(0, equals);
+        std::string value = assignment.substr(equals + 1);
+        if (type == "int") {
+            settings.setInt(key, std::atoi(value.c_str()));
+        } else if (type == "bool") {
+            settings.setBool(key, value == "true");
+        } else {
+            settings.setString(key, value);
+        }
+    }
+}
+
+bool readScript(const std::string& path, std::vector<ReplayCommand>& script) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log("Automation: cannot read the replay script %s", path.c_str());
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto parsed = parseReplayScript(text.str(), error);
+    if (!parsed) {
+        log("Automation: %s: %s", path.c_str(), error.c_str());
+        return false;
+    }
+    script = std::move(*parsed);
+    return true;
+}
+
+class FrameLoop {
+public:
+    FrameLoop(Application* app, const AutomationOptions& options)
+        : app_(app), options_(options), runner_(SceneRunner::instance()) {}
+
+    void runScript(const std::vector<ReplayCommand>& script) {
+        using Kind = ReplayCommand::Kind;
+        using Phase = EventDispatcher::TouchPhase;
+        for (const ReplayCommand& command : script) {
+            if (runner_.isEnding()) {
+                return;
+            }
+            switch (command.kind) {
+                case Kind::Down:
+                case Kind::Move:
+                case Kind::Up:
+                case Kind::Cancel: {
+                    Phase phase = command.kind == Kind::Down   ? Phase::Began
+                                  : command.kind == Kind::Move ? Phase::Moved
+                                  : command.kind == Kind::Up   ? Phase::Ended
+                                                               : Phase::Cancelled;
+                    runner_.queueTouch(phase, command.id, {command.x, command.y});
+                    frames(1);
+                    break;
+                }
+                case Kind::Key:
+                    runner_.queueKeyReleased(static_cast<KeyCode>(command.number));
+                    frames(1);
+                    break;
+                case Kind::Wait:
+                    frames(command.number);
+                    break;
+                case Kind::Screenshot:
+                    runner_.screenshot(command.file);
+                    break;
+                case Kind::Dump:
+                    Automation::instance().writeStateDump(command.file);
+                    break;
+            }
+        }
+    }
+
+    // Runs `count` frames (-1: until the game ends).
+    void frames(int count) {
+        const bool fixed = options_.headless || scripted_;
+        Uint64 last = SDL_GetPerformanceCounter();
+        for (int i = 0; count < 0 || i < count;) {
+            if (runner_.isEnding()) {
+                return;
+            }
+            input_.pump(app_, !scripted_);
+            if (runner_.isEnding()) {
+                return;
+            }
+            if (runner_.isLoopStopped()) {
+                SDL_Delay(50);
+                continue;
+            }
+            Uint64 now = SDL_GetPerformanceCounter();
+            float elapsed = static_cast<float>(now - last) / SDL_GetPerformanceFrequency();
+            last = now;
+            float dt = fixed ? runner_.getFrameInterval() : runner_.frameTimeAfter(elapsed);
+            runner_.runFrame(dt);
+            ++i;
+            if (!options_.headless) {
+                pace(now);
+            }
+        }
+    }
+
+    void setScripted(bool scripted) { scripted_ = scripted; }
+
+private:
+    // Sleeps out the rest of the frame interval.
+    void pace(Uint64 frameStart) {
+        double interval = runner_.getFrameInterval();
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) /
+                       SDL_GetPerformanceFrequency();
+        if (spent < interval) {
+            SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
+        }
+    }
+
+    Application* app_;
+    const AutomationOptions& options_;
+    SceneRunner& runner_;
+    PlatformInput input_;
+    bool scripted_ = false;
+};
+
+}  // namespace
+
+Application::Application() {
+    currentApplication = this;
+}
+
+Application::~Application() {
+    if (currentApplication == this) {
+        currentApplication = nullptr;
+    }
+}
+
+Application* Application::getInstance() {
+    return currentApplication;
+}
+
+void Application::setContextAttributes(const ContextAttributes& attributes) {
+    contextAttributes() = attributes;
+}
+
+const ContextAttributes& Application::getContextAttributes() {
+    return contextAttributes();
+}
+
+int Application::run(int argc, char** argv) {
+    std::string error;
+    std::optional<AutomationOptions> parsed = parseAutomationOptions(argc, argv, error);
+    if (!parsed) {
+        log("DotWeave: %s", error.c_str());
+        return 2;
+    }
+    const AutomationOptions& options = *parsed;
+    extraArguments_ = options.extra;
+    std::vector<ReplayCommand> script;
+    if (!options.replayFile.empty() && !readScript(options.replayFile, script)) {
+        return 2;
+    }
+    if (options.seed) {
+        Random::setFixedSeed(*options.seed);
+    }
+    Files& files = Files::instance();
+    if (!options.dataDir.empty()) {
+        files.setWritablePath(options.dataDir);
+    }
+    Settings::instance().open(files.getWritablePath() + "settings.db");
+    applySettings(options);
+    Audio::instance().open(options.headless);
+
+    SceneRunner& runner = SceneRunner::instance();
+    runner.setHeadless(options.headless);
+    runner.setRenderingEnabled(!options.noRender);
+    initContextAttributes();
+    if (!didFinishLaunching()) {
+        log("DotWeave: the launch failed");
+        runner.reset();
+        Settings::instance().close();
+        Audio::instance().close();
+        return 1;
+    }
+    if (!options.recordFile.empty()) {
+        Automation::instance().startRecording(options.recordFile);
+    }
+
+    FrameLoop loop(this, options);
+    if (!options.replayFile.empty()) {
+        loop.setScripted(true);
+        loop.runScript(script);
+        loop.frames(options.frames > 0 ? options.frames : 0);
+    } else {
+        loop.frames(options.frames);
+    }
+    if (!options.dumpStateFile.empty()) {
+        Automation::instance().writeStateDump(options.dumpStateFile);
+    }
+    if (!options.screenshotFile.empty()) {
+        runner.screenshot(options.screenshotFile);
+    }
+    Automation::instance().stopRecording();
+    int status = runner.exitStatus();
+    runner.reset();
+    runner.destroyView();
+    TextureCache::instance().clear();
+    Settings::instance().close();
+    Audio::instance().close();
+    return status;
+}
+
+}  // namespace engine

@@ -1,0 +1,361 @@
+#include "engine/automation.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/label.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/scene_runner.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "json_writer.h"
+
+namespace engine {
+
+namespace {
+
+bool parseInt(const std::string& text, long long low, long long high, long long& out) {
+    if (text.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool parseFloat(const std::string& text, float& out) {
+    if (text.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    float value = std::strtof(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(value)) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+std::string trim(const std::string& text) {
+    const char* space = " \t\r\n\f\v";
+    size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos) {
+        return "";
+    }
+    size_t last = text.find_last_not_of(space);
+    return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        result.push_back(word);
+    }
+    return result;
+}
+
+// Takes "--name VALUE" or "--name=VALUE"; false when the value is missing.
+bool takeValue(int argc, char** argv, int& i, const std::string& arg, const std::string& name,
+               std::string& value, bool& matched) {
+    matched = false;
+    if (arg == name) {
+        matched = true;
+        if (i + 1 >= argc) {
+            return false;
+        }
+        value = argv[++i];
+        return true;
+    }
+    if (arg.compare(0, name.size() + 1, name + "=") == 0) {
+        matched = true;
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return true;
+}
+
+bool validSetting(const std::string& type, const std::string& assignment) {
+    size_t equals = assignment.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        return false;
+    }
+    std::string value = assignment.substr(equals + 1);
+    long long number = 0;
+    if (type == "int") {
+        return parseInt(value, INT32_MIN, INT32_MAX, number);
+    }
+    if (type == "bool") {
+        return value == "true" || value == "false";
+    }
+    return true;
+}
+
+void writeNodes(JsonWriter& json, const Node& node, bool ancestorsVisible) {
+    const std::vector<Node*>& children = node.getChildren();
+    bool visible = ancestorsVisible && node.isVisible();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        writeNodes(json, *children[i], visible);
+    }
+    if (node.getParent() != nullptr) {
+        Vec2 place = node.getParent()->convertToWorldSpace(node.getPosition());
+        json.beginObject();
+        json.key("kind").value(node.kindName());
+        if (const auto* label = dynamic_cast<const Label*>(&node)) {
+            json.key("text").value(label->getString());
+        }
+        if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
+            json.key("file").value(sprite->getFile());
+        }
+        json.key("visible").value(visible);
+        json.key("x").value(place.x);
+        json.key("y").value(place.y);
+        json.key("z").value(node.getLocalZOrder());
+        json.endObject();
+    }
+    for (; i < children.size(); ++i) {
+        writeNodes(json, *children[i], visible);
+    }
+}
+
+}  // namespace
+
+std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv, std::string& error) {
+    AutomationOptions options;
+    const std::pair<const char*, std::string AutomationOptions::*> files[] = {
+        {"--replay", &AutomationOptions::replayFile},
+        {"--record", &AutomationOptions::recordFile},
+        {"--dump-state", &AutomationOptions::dumpStateFile},
+        {"--screenshot", &AutomationOptions::screenshotFile},
+        {"--data-dir", &AutomationOptions::dataDir},
+    };
+    const std::pair<const char*, const char*> settings[] = {
+        {"--set-int", "int"}, {"--set-bool", "bool"}, {"--set-string", "string"}};
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        if (arg == "--no-render") {
+            options.headless = true;
+            options.noRender = true;
+            continue;
+        }
+        bool matched = false;
+        std::string value;
+        for (const auto& [name, member] : files) {
+            if (!takeValue(argc, argv, i, arg, name, value, matched)) {
+                error = std::string(name) + " needs a file name";
+                return std::nullopt;
+            }
+            if (matched) {
+                if (value.empty()) {
+                    error = std::string(name) + " needs a file name";
+                    return std::nullopt;
+                }
+                options.*member = value;
+                break;
+            }
+        }
+        if (matched) {
+            continue;
+        }
+        for (const auto& [name, type] : settings) {
+            if (!takeValue(argc, argv, i, arg, name, value, matched) ||
+                (matched && !validSetting(type, value))) {
+                error = std::string(name) + " needs KEY=" +
+                        (std::string(type) == "bool"  ? "true|false"
+                         : std::string(type) == "int" ? "INTEGER"
+                                                      : "VALUE");
+                return std::nullopt;
+            }
+            if (matched) {
+                options.settings.emplace_back(type, value);
+                break;
+            }
+        }
+        if (matched) {
+            continue;
+        }
+        if (!takeValue(argc, argv, i, arg, "--frames", value, matched)) {
+            error = "--frames needs a number of frames";
+            return std::nullopt;
+        }
+        if (matched) {
+            long long frames = 0;
+            if (!parseInt(value, 0, INT32_MAX, frames)) {
+                error = "--frames needs a number of frames, not \"" + value + "\"";
+                return std::nullopt;
+            }
+            options.frames = static_cast<int>(frames);
+            continue;
+        }
+        if (!takeValue(argc, argv, i, arg, "--seed", value, matched)) {
+            error = "--seed needs a number";
+            return std::nullopt;
+        }
+        if (matched) {
+            long long seed = 0;
+            if (!parseInt(value, 0, UINT32_MAX, seed)) {
+                error = "--seed needs a number from 0 to 4294967295, not \"" + value + "\"";
+                return std::nullopt;
+            }
+            options.seed = static_cast<uint32_t>(seed);
+            continue;
+        }
+        options.extra.push_back(arg);
+    }
+    return options;
+}
+
+std::optional<std::vector<ReplayCommand>> parseReplayScript(const std::string& text,
+                                                            std::string& error) {
+    using Kind = ReplayCommand::Kind;
+    std::vector<ReplayCommand> commands;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNumber = 0;
+    while (std::getline(in, raw)) {
+        ++lineNumber;
+        std::string line = trim(raw.substr(0, raw.find('#')));
+        if (line.empty()) {
+            continue;
+        }
+        auto fail = [&](const std::string& why) {
+            error = "replay line " + std::to_string(lineNumber) + " \"" + trim(raw) + "\": " + why;
+            return std::nullopt;
+        };
+        std::vector<std::string> parts = words(line);
+        const std::string& verb = parts[0];
+        ReplayCommand command;
+        command.line = lineNumber;
+        if (verb == "down" || verb == "move" || verb == "up" || verb == "cancel") {
+            command.kind = verb == "down"   ? Kind::Down
+                           : verb == "move" ? Kind::Move
+                           : verb == "up"   ? Kind::Up
+                                            : Kind::Cancel;
+            if (parts.size() < 3 || parts.size() > 4) {
+                return fail("expected " + verb + " X Y [id=K]");
+            }
+            if (!parseFloat(parts[1], command.x) || !parseFloat(parts[2], command.y)) {
+                return fail("coordinates must be numbers");
+            }
+            if (parts.size() == 4) {
+                long long id = 0;
+                if (parts[3].compare(0, 3, "id=") != 0 ||
+                    !parseInt(parts[3].substr(3), 0, 1000, id)) {
+                    return fail("expected id=K with K from 0 to 1000");
+                }
+                command.id = static_cast<int>(id);
+            }
+        } else if (verb == "key" || verb == "wait") {
+            command.kind = verb == "key" ? Kind::Key : Kind::Wait;
+            long long number = 0;
+            if (parts.size() != 2 || !parseInt(parts[1], 0, INT32_MAX, number)) {
+                return fail("expected " + verb + " N with N a whole number");
+            }
+            command.number = static_cast<int>(number);
+        } else if (verb == "screenshot" || verb == "dump") {
+            command.kind = verb == "screenshot" ? Kind::Screenshot : Kind::Dump;
+            command.file = trim(line.substr(verb.size()));
+            if (command.file.empty()) {
+                return fail("expected " + verb + " FILE");
+            }
+        } else {
+            return fail("unknown command");
+        }
+        commands.push_back(std::move(command));
+    }
+    return commands;
+}
+
+Automation& Automation::instance() {
+    static Automation automation;
+    return automation;
+}
+
+std::string Automation::stateDumpJson() const {
+    SceneRunner& runner = SceneRunner::instance();
+    const Scene* scene = runner.getRunningScene();
+    JsonWriter json;
+    json.beginObject();
+    json.key("frame").value(static_cast<long long>(runner.getFrameCount()));
+    json.key("scene");
+    if (scene == nullptr) {
+        json.null();
+    } else {
+        const std::vector<Node*>& children = scene->getChildren();
+        json.value(children.empty() ? scene->kindName() : children.front()->kindName());
+    }
+    json.key("settings").beginObject();
+    for (const auto& [key, value] : Settings::instance().entries()) {
+        json.key(key).value(value);
+    }
+    json.endObject();
+    json.key("nodes").beginArray();
+    if (scene != nullptr) {
+        writeNodes(json, *scene, true);
+    }
+    json.endArray();
+    std::string board = boardDumper_ ? trim(boardDumper_()) : "";
+    json.key("board").raw(board.empty() ? "null" : board);
+    json.endObject();
+    return json.text();
+}
+
+bool Automation::writeStateDump(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << stateDumpJson() << "\n";
+    out.close();
+    if (!out) {
+        log("Automation: cannot write the state dump %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Automation::startRecording(const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "# DotWeave input recording: one event a line, wait N between them\n";
+    if (!out) {
+        log("Automation: cannot record to %s", path.c_str());
+        recordPath_.clear();
+        return;
+    }
+    recordPath_ = path;
+    // Frames already run before the first event count as a wait too.
+    framesSinceLastRecord_ = static_cast<int>(SceneRunner::instance().getFrameCount()) + 1;
+}
+
+void Automation::recordLine(const std::string& line) {
+    if (recordPath_.empty()) {
+        return;
+    }
+    // Appended and flushed line by line, so a session that crashes keeps its recording.
+    std::ofstream out(recordPath_, std::ios::binary | std::ios::app);
+    if (framesSinceLastRecord_ > 1) {
+        out << "wait " << framesSinceLastRecord_ - 1 << "\n";
+    }
+    out << line << "\n";
+    framesSinceLastRecord_ = 0;
+}
+
+void Automation::stopRecording() {
+    recordPath_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#include "engine/label.h"
+
+#include "renderer.h"
+#include "texture_cache.h"
+
+namespace engine {
+
+namespace {
+
+uint8_t multiply(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>((a * b + 127) / 255);
+}
+
+}  // namespace
+
+bool Label::init() {
+    return init("", "", 12, {}, HAlign::Left, VAlign::Top);
+}
+
+bool Label::init(const std::string& text, const std::string& font, float size, Size dimensions,
+                 HAlign hAlign, VAlign vAlign) {
+    setAnchorPoint({0.5f, 0.5f});
+    text_ = text;
+    font_ = font;
+    fontSize_ = size;
+    dimensions_ = dimensions;
+    hAlign_ = hAlign;
+    vAlign_ = vAlign;
+    render();
+    return true;
+}
+
+Label::~Label() = default;
+
+void Label::setString(const std::string& text) {
+    if (text == text_ && !dirty_) {
+        return;
+    }
+    text_ = text;
+    render();
+}
+
+void Label::setTextColor(Rgba color) {
+    textColor_ = color;
+}
+
+// The text is rendered here, when it changes, so the content size is right at once.
+void Label::render() {
+    texture_ = TextureCache::instance().text(text_, font_, fontSize_, dimensions_.width, hAlign_);
+    dirty_ = false;
+    Size textSize;
+    if (texture_ != nullptr) {
+        textSize = {static_cast<float>(texture_->width), static_cast<float>(texture_->height)};
+    }
+    Size size = textSize;
+    if (dimensions_.width > 0) {
+        size.width = dimensions_.width;
+    }
+    if (dimensions_.height > 0) {
+        size.height = dimensions_.height;
+    }
+    setContentSize(size);
+}
+
+void Label::draw(Renderer& renderer, const Affine& transform) {
+    if (texture_ == nullptr) {
+        return;
+    }
+    Size box = getContentSize();
+    float width = static_cast<float>(texture_->width);
+    float height = static_cast<float>(texture_->height);
+    float x = 0;
+    if (hAlign_ == HAlign::Center) {
+        x = (box.width - width) / 2;
+    } else if (hAlign_ == HAlign::Right) {
+        x = box.width - width;
+    }
+    float y = box.height - height;
+    if (vAlign_ == VAlign::Center) {
+        y = (box.height - height) / 2;
+    } else if (vAlign_ == VAlign::Bottom) {
+        y = 0;
+    }
+    Rgb tint = getColor();
+    Rgba color{multiply(textColor_.r, tint.r), multiply(textColor_.g, tint.g),
+               multiply(textColor_.b, tint.b), multiply(textColor_.a, getOpacity())};
+    renderer.drawTexture(*texture_, transform, {x, y, width, height}, {0, 0, width, height}, false,
+                         false, color);
+}
+
+}  // namespace engine

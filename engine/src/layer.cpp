@@ -1,0 +1,55 @@
+#include "engine/layer.h"
+
+#include "engine/scene_runner.h"
+#include "renderer.h"
+
+namespace engine {
+
+namespace {
+
+// Window-sized, placed by the lower-left corner, turning and scaling about the centre.
+void makeWindowSized(Node& node) {
+    node.setContentSize(SceneRunner::instance().getWindowSize());
+    node.setAnchorPoint({0.5f, 0.5f});
+    node.setIgnoreAnchorForPosition(true);
+}
+
+}  // namespace
+
+bool Layer::init() {
+    makeWindowSized(*this);
+    return true;
+}
+
+bool ColorLayer::init() {
+    return init(Rgba(0, 0, 0, 0));
+}
+
+bool ColorLayer::init(Rgba color) {
+    if (!Layer::init()) {
+        return false;
+    }
+    setColor(color.rgb());
+    setOpacity(color.a);
+    return true;
+}
+
+bool ColorLayer::init(Rgba color, float width, float height) {
+    if (!init(color)) {
+        return false;
+    }
+    setContentSize({width, height});
+    return true;
+}
+
+void ColorLayer::draw(Renderer& renderer, const Affine& transform) {
+    Size size = getContentSize();
+    renderer.fillRect(transform, {0, 0, size.width, size.height}, Rgba(getColor(), getOpacity()));
+}
+
+bool Scene::init() {
+    makeWindowSized(*this);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,367 @@
+#include "engine/scene_runner.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <deque>
+#include <map>
+
+#include "action_manager.h"
+#include "engine/application.h"
+#include "engine/automation.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "renderer.h"
+#include "scheduler.h"
+
+namespace engine {
+
+namespace {
+
+struct QueuedEvent {
+    bool isKey = false;
+    KeyCode key = KeyCode::None;
+    EventDispatcher::TouchPhase phase = EventDispatcher::TouchPhase::Began;
+    std::vector<std::pair<int, Vec2>> touches;
+};
+
+// The largest phone-portrait window that fits the usable screen area.
+void portraitWindowSize(Size design, int& width, int& height) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0 || usable.w <= 0) {
+        width = static_cast<int>(design.width / 2);
+        height = static_cast<int>(design.height / 2);
+        return;
+    }
+    float aspect = design.width / design.height;
+    float h = usable.h * 0.92f;
+    float w = h * aspect;
+    if (w > usable.w * 0.92f) {
+        w = usable.w * 0.92f;
+        h = w / aspect;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+}
+
+void applyContextAttributes(const ContextAttributes& attributes) {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attributes.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attributes.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attributes.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attributes.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attributes.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.stencil);
+}
+
+}  // namespace
+
+struct SceneRunner::Impl {
+    Scheduler scheduler;
+    ActionManager actions;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    bool viewWithoutWindow = false;  // headless with drawing off: nothing to open
+    bool resumed = false;
+    std::deque<QueuedEvent> events;
+    std::map<int, Touch> touches;
+};
+
+SceneRunner& SceneRunner::instance() {
+    static SceneRunner runner;
+    return runner;
+}
+
+SceneRunner::SceneRunner() : impl_(std::make_unique<Impl>()) {}
+
+SceneRunner::~SceneRunner() {
+    reset();
+    destroyView();
+}
+
+// --- view -----------------------------------------------------------------------------------
+
+bool SceneRunner::hasView() const {
+    return impl_->window != nullptr || impl_->viewWithoutWindow;
+}
+
+Renderer* SceneRunner::renderer() const {
+    return impl_->renderer.get();
+}
+
+bool SceneRunner::createView(const std::string& title) {
+    if (hasView()) {
+        return true;
+    }
+    if (headless_ && !renderingEnabled_) {
+        impl_->viewWithoutWindow = true;
+        return true;
+    }
+    if (headless_) {
+        // Mesa's software OpenGL behind a window nobody sees; SDL_VIDEODRIVER still wins.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("SceneRunner: no video: %s", SDL_GetError());
+        return false;
+    }
+    int width = static_cast<int>(designSize_.width);
+    int height = static_cast<int>(designSize_.height);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (headless_) {
+        flags |= SDL_WINDOW_HIDDEN;
+    } else {
+#ifdef __ANDROID__
+        flags |= SDL_WINDOW_FULLSCREEN;
+#endif
+        portraitWindowSize(designSize_, width, height);
+    }
+    for (int attempt = 0; attempt < 2 && impl_->renderer == nullptr; ++attempt) {
+        // First with the game's context attributes, then with the platform's defaults.
+        if (attempt == 0) {
+            applyContextAttributes(Application::getContextAttributes());
+        } else {
+            SDL_GL_ResetAttributes();
+        }
+        impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (impl_->window == nullptr) {
+            log("SceneRunner: cannot open a window: %s", SDL_GetError());
+            continue;
+        }
+        impl_->renderer = Renderer::create(impl_->window);
+        if (impl_->renderer == nullptr) {
+            SDL_DestroyWindow(impl_->window);
+            impl_->window = nullptr;
+        }
+    }
+    if (impl_->renderer == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    log("SceneRunner: %dx%d window, %s renderer", width, height,
+        impl_->renderer->backendName().c_str());
+    return true;
+}
+
+void SceneRunner::destroyView() {
+    impl_->viewWithoutWindow = false;
+    if (impl_->window == nullptr) {
+        return;
+    }
+    impl_->renderer.reset();
+    SDL_DestroyWindow(impl_->window);
+    impl_->window = nullptr;
+    // keep
+}
+
+void* SceneRunner::nativeRenderer() const {
+    return impl_->renderer != nullptr ? impl_->renderer->sdl() : nullptr;
+}
+
+// --- time -----------------------------------------------------------------------------------
+
+void SceneRunner::stopLoop() {
+    loopStopped_ = true;
+}
+
+void SceneRunner::startLoop() {
+    if (loopStopped_) {
+        impl_->resumed = true;
+    }
+    loopStopped_ = false;
+}
+
+float SceneRunner::frameTimeAfter(float elapsedSeconds) {
+    if (impl_->resumed) {
+        impl_->resumed = false;
+        return frameInterval_;
+    }
+    return elapsedSeconds;
+}
+
+// --- scenes ---------------------------------------------------------------------------------
+
+void SceneRunner::runWithScene(Scene* scene) {
+    replaceScene(scene);
+}
+
+void SceneRunner::replaceScene(Scene* scene) {
+    if (scene == running_) {
+        return;
+    }
+    Scene* old = running_;
+    running_ = scene;
+    if (old != nullptr) {
+        if (old->isRunning()) {
+            old->onExit();
+        }
+        old->cleanupTree();
+        // The old scene may be on the call stack (a button, an action): release it later.
+        old->autorelease();
+    }
+    if (scene != nullptr) {
+        scene->retain();
+        scene->onEnter();
+    }
+}
+
+void SceneRunner::end(int status) {
+    if (!ending_) {
+        exitStatus_ = status;
+    }
+    ending_ = true;
+}
+
+// --- input ----------------------------------------------------------------------------------
+
+void SceneRunner::queueTouch(EventDispatcher::TouchPhase phase, int id, Vec2 designPoint) {
+    queueTouches(phase, {{id, designPoint}});
+}
+
+void SceneRunner::queueTouches(EventDispatcher::TouchPhase phase,
+                               const std::vector<std::pair<int, Vec2>>& touches) {
+    if (touches.empty()) {
+        return;
+    }
+    QueuedEvent event;
+    event.phase = phase;
+    event.touches = touches;
+    impl_->events.push_back(std::move(event));
+}
+
+void SceneRunner::queueKeyReleased(KeyCode code) {
+    QueuedEvent event;
+    event.isKey = true;
+    event.key = code;
+    impl_->events.push_back(std::move(event));
+}
+
+size_t SceneRunner::queuedEventCount() const {
+    return impl_->events.size();
+}
+
+Vec2 SceneRunner::windowToDesign(float px, float py) const {
+    int width = static_cast<int>(designSize_.width);
+    int height = static_cast<int>(designSize_.height);
+    if (impl_->window != nullptr) {
+        SDL_GetWindowSize(impl_->window, &width, &height);
+    }
+    if (width <= 0 || height <= 0) {
+        return {px, designSize_.height - py};
+    }
+    return {px * designSize_.width / width, designSize_.height - py * designSize_.height / height};
+}
+
+void SceneRunner::deliverEvents() {
+    using Phase = EventDispatcher::TouchPhase;
+    // Only what was queued before this frame; events queued by listeners wait for the next.
+    std::deque<QueuedEvent> events;
+    events.swap(impl_->events);
+    for (QueuedEvent& event : events) {
+        if (event.isKey) {
+            dispatcher_.dispatchKeyReleased(event.key);
+            continue;
+        }
+        std::vector<Touch*> touches;
+        for (auto& [id, point] : event.touches) {
+            auto found = impl_->touches.find(id);
+            if (event.phase == Phase::Began) {
+                if (found != impl_->touches.end()) {
+                    impl_->touches.erase(found);
+                }
+                found = impl_->touches.emplace(id, Touch(id, point)).first;
+            } else if (found == impl_->touches.end()) {
+                continue;  // a move or lift of a touch that never began here
+            } else {
+                found->second.moveTo(point);
+            }
+            touches.push_back(&found->second);
+        }
+        if (!touches.empty()) {
+            dispatcher_.dispatchTouches(event.phase, touches);
+        }
+        if (event.phase == Phase::Ended || event.phase == Phase::Cancelled) {
+            for (auto& [id, point] : event.touches) {
+                impl_->touches.erase(id);
+            }
+        }
+    }
+}
+
+// --- frames ---------------------------------------------------------------------------------
+
+void SceneRunner::runFrame(float dt) {
+    deliverEvents();
+    impl_->scheduler.update(dt);
+    impl_->actions.update(dt);
+    if (renderingEnabled_ && impl_->renderer != nullptr) {
+        drawScene();
+        impl_->renderer->present();
+    }
+    ReleasePool::instance().drain();
+    ++frameCount_;
+    ++Automation::instance().framesSinceLastRecord_;
+}
+
+void SceneRunner::drawScene() {
+    Renderer& renderer = *impl_->renderer;
+    renderer.beginFrame(designSize_);
+    if (running_ != nullptr) {
+        running_->visit(renderer, Affine::identity());
+    }
+    renderer.flush();
+}
+
+bool SceneRunner::screenshot(const std::string& pngPath) {
+    SDL_Surface* pixels = nullptr;
+    if (renderingEnabled_ && impl_->renderer != nullptr) {
+        drawScene();
+        pixels = impl_->renderer->readPixels();
+    } else {
+        // Nothing is drawn: a blank frame of the design size.
+        pixels = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(designSize_.width),
+                                                static_cast<int>(designSize_.height), 32,
+                                                SDL_PIXELFORMAT_RGBA32);
+        if (pixels != nullptr) {
+            SDL_FillRect(pixels, nullptr, SDL_MapRGBA(pixels->format, 0, 0, 0, 255));
+        }
+    }
+    if (pixels == nullptr) {
+        log("SceneRunner: no picture for %s", pngPath.c_str());
+        return false;
+    }
+    bool written = IMG_SavePNG(pixels, pngPath.c_str()) == 0;
+    if (!written) {
+        log("SceneRunner: cannot write %s: %s", pngPath.c_str(), IMG_GetError());
+    }
+    SDL_FreeSurface(pixels);
+    return written;
+}
+
+Scheduler& SceneRunner::scheduler() {
+    return impl_->scheduler;
+}
+
+ActionManager& SceneRunner::actionManager() {
+    return impl_->actions;
+}
+
+void SceneRunner::reset() {
+    replaceScene(nullptr);
+    impl_->events.clear();
+    impl_->touches.clear();
+    impl_->actions.clear();
+    impl_->scheduler.clear();
+    ReleasePool::instance().drain();
+    frameCount_ = 0;
+    loopStopped_ = false;
+    impl_->resumed = false;
+    ending_ = false;
+    exitStatus_ = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,254 @@
+// Settings: one SQLite file, one row per key, every write its own committed transaction.
+#include "engine/settings.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+// Stored type tags; the value column keeps SQLite's own INTEGER / TEXT.
+constexpr const char* kIntType = "int";
+constexpr const char* kBoolType = "bool";
+constexpr const char* kStringType = "string";
+
+bool fileExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// Moves a damaged store out of the way so the game starts with an empty one and the old
+// bytes stay on disk for anyone who wants to look at them.
+void setAside(const std::string& path) {
+    for (int n = 1; n < 1000; ++n) {
+        std::string target = path + ".damaged-" + std::to_string(n);
+        if (fileExists(target)) {
+            continue;
+        }
+        if (std::rename(path.c_str(), target.c_str()) != 0) {
+            log("Settings: could not move the damaged store %s aside", path.c_str());
+            std::remove(path.c_str());
+            return;
+        }
+        // A journal left next to it belongs to the damaged file, not to the new one.
+        std::string journal = path + "-journal";
+        if (fileExists(journal)) {
+            std::rename(journal.c_str(), (target + "-journal").c_str());
+        }
+        log("Settings: damaged store moved to %s; starting empty", target.c_str());
+        return;
+    }
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
+struct Settings::Impl {
+    std::string path;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    std::map<std::string, Value> values;
+
+    ~Impl() { closeDatabase(); }
+
+    void closeDatabase() {
+        if (upsert) {
+            sqlite3_finalize(upsert);
+            upsert = nullptr;
+        }
+        if (db) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+    }
+
+    bool exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            log("Settings: %s failed: %s", sql, error ? error : sqlite3_errmsg(db));
+            sqlite3_free(error);
+            return false;
+        }
+        return true;
+    }
+
+    // Opens the file and reads every row; false when the file is not a usable store.
+    bool openDatabase() {
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            log("Settings: cannot open %s: %s", path.c_str(), db ? sqlite3_errmsg(db) : "");
+            return false;
+        }
+        sqlite3_busy_timeout(db, 2000);
+        // Rollback journal with full syncs: a write either happened completely or not at all.
+        if (!exec("PRAGMA journal_mode=DELETE") || !exec("PRAGMA synchronous=FULL") ||
+            !exec("CREATE TABLE IF NOT EXISTS settings("
+                  "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)") ||
+            !checkIntegrity() || !load()) {
+            return false;
+        }
+        if (sqlite3_prepare_v2(db,
+                               "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
+                               "ON CONFLICT(key) DO UPDATE SET type = ?2, value = ?3",
+                               -1, &upsert, nullptr) != SQLITE_OK) {
+            log("Settings: cannot prepare the write: %s", sqlite3_errmsg(db));
+            return false;
+        }
+        return true;
+    }
+
+    bool checkIntegrity() {
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
+            log("Settings: integrity check failed: %s", sqlite3_errmsg(db));
+            return false;
+        }
+        bool ok = false;
+        if (sqlite3_step(check) == SQLITE_ROW) {
+            const unsigned char* answer = sqlite3_column_text(check, 0);
+            ok = answer && std::string(reinterpret_cast<const char*>(answer)) == "ok";
+        }
+        sqlite3_finalize(check);
+        if (!ok) {
+            log("Settings: integrity check of %s failed", path.c_str());
+        }
+        return ok;
+    }
+
+    bool load() {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &query,
+                               nullptr) != SQLITE_OK) {
+            log("Settings: cannot read %s: %s", path.c_str(), sqlite3_errmsg(db));
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
+            const char* key = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+            const char* type = reinterpret_cast<const char*>(sqlite3_column_text(query, 1));
+            if (!key || !type) {
+                continue;
+            }
+            std::string kind = type;
+            if (kind == kIntType) {
+                values[key] = Value(sqlite3_column_int(query, 2));
+            } else if (kind == kBoolType) {
+                values[key] = Value(sqlite3_column_int(query, 2) != 0);
+            } else if (kind == kStringType) {
+                const unsigned char* text = sqlite3_column_text(query, 2);
+                int bytes = sqlite3_column_bytes(query, 2);
+                values[key] =
+                    Value(text ? std::string(reinterpret_cast<const char*>(text), bytes) : "");
+            } else {
+                log("Settings: key %s has an unknown type %s; ignored", key, type);
+            }
+        }
+        sqlite3_finalize(query);
+        if (rc != SQLITE_DONE) {
+            log("Settings: reading %s failed: %s", path.c_str(), sqlite3_errmsg(db));
+            values.clear();
+            return false;
+        }
+        return true;
+    }
+
+    void write(const std::string& key, const Value& value) {
+        values[key] = value;
+        if (!upsert) {
+            return;
+        }
+        sqlite3_bind_text(upsert, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        switch (value.getType()) {
+            case Value::Type::Bool:
+                sqlite3_bind_text(upsert, 2, kBoolType, -1, SQLITE_STATIC);
+                sqlite3_bind_int(upsert, 3, value.asBool() ? 1 : 0);
+                break;
+            case Value::Type::String: {
+                std::string text = value.asString();
+                sqlite3_bind_text(upsert, 2, kStringType, -1, SQLITE_STATIC);
+                sqlite3_bind_text(upsert, 3, text.c_str(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                sqlite3_bind_text(upsert, 2, kIntType, -1, SQLITE_STATIC);
+                sqlite3_bind_int(upsert, 3, value.asInt());
+                break;
+        }
+        if (sqlite3_step(upsert) != SQLITE_DONE) {
+            log("Settings: writing %s failed: %s", key.c_str(), sqlite3_errmsg(db));
+        }
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
+    }
+};
+
+Settings& Settings::instance() {
+    static Settings settings;
+    return settings;
+}
+
+Settings::Settings() : impl_(std::make_unique<Impl>()) {}
+
+Settings::~Settings() = default;
+
+void Settings::open(const std::string& path) {
+    close();
+    impl_->path = path;
+    if (impl_->openDatabase()) {
+        return;
+    }
+    impl_->closeDatabase();
+    impl_->values.clear();
+    if (fileExists(path)) {
+        setAside(path);
+        if (impl_->openDatabase()) {
+            return;
+        }
+        impl_->closeDatabase();
+        impl_->values.clear();
+    }
+    log("Settings: %s cannot be used; values are kept in memory only", path.c_str());
+}
+
+void Settings::close() {
+    impl_->closeDatabase();
+    impl_->values.clear();
+    impl_->path.clear();
+}
+
+const std::string& Settings::path() const { return impl_->path; }
+
+int Settings::getInt(const std::string& key, int defaultValue) const {
+    auto found = impl_->values.find(key);
+    return found == impl_->values.end() ? defaultValue : found->second.asInt();
+}
+
+void Settings::setInt(const std::string& key, int value) { impl_->write(key, Value(value)); }
+
+bool Settings::getBool(const std::string& key, bool defaultValue) const {
+    auto found = impl_->values.find(key);
+    return found == impl_->values.end() ? defaultValue : found->second.asBool();
+}
+
+void Settings::setBool(const std::string& key, bool value) { impl_->write(key, Value(value)); }
+
+std::string Settings::getString(const std::string& key, const std::string& defaultValue) const {
+    auto found = impl_->values.find(key);
+    return found == impl_->values.end() ? defaultValue : found->second.asString();
+}
+
+void Settings::setString(const std::string& key, const std::string& value) {
+    impl_->write(key, Value(value));
+}
+
+bool Settings::has(const std::string& key) const { return impl_->values.count(key) > 0; }
+
+std::map<std::string, Value> Settings::entries() const { return impl_->values; }
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include "texture_cache.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+
+#include "engine/files.h"
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+// Texts change often (timers, counters); keep the recent ones, drop the rest.
+constexpr size_t kMaxTexts = 512;
+
+bool ensureImage() {
+    static bool ready = [] {
+        int wanted = IMG_INIT_PNG | IMG_INIT_JPG;
+        if ((IMG_Init(wanted) & wanted) != wanted) {
+            log("TextureCache: picture decoders incomplete: %s", IMG_GetError());
+        }
+        return true;
+    }();
+    return ready;
+}
+
+bool ensureTtf() {
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        log("TextureCache: cannot start the font engine: %s", TTF_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TextureCache& TextureCache::instance() {
+    static TextureCache cache;
+    return cache;
+}
+
+TextureCache::~TextureCache() {
+    clear();
+}
+
+bool TextureCache::logOnce(const std::string& what) {
+    return reported_.insert(what).second;
+}
+
+std::shared_ptr<Texture> TextureCache::picture(const std::string& name) {
+    auto found = pictures_.find(name);
+    if (found != pictures_.end()) {
+        return found->second;
+    }
+    ensureImage();
+    std::string path = Files::instance().fullPathForName(name);
+    std::shared_ptr<Texture> texture;
+    if (path.empty()) {
+        if (logOnce("picture:" + name)) {
+            log("Sprite: picture %s not found", name.c_str());
+        }
+    } else {
+        std::vector<unsigned char> bytes = Files::instance().getBytesFromFile(path);
+        SDL_Surface* surface = nullptr;
+        if (!bytes.empty()) {
+            surface =
+                IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+        }
+        if (surface == nullptr) {
+            if (logOnce("picture:" + name)) {
+                log("Sprite: cannot read picture %s: %s", name.c_str(), IMG_GetError());
+            }
+        } else {
+            texture = std::make_shared<Texture>(surface);
+        }
+    }
+    // Missing pictures are cached too, so the file system is asked once.
+    pictures_[name] = texture;
+    return texture;
+}
+
+TTF_Font* TextureCache::font(const std::string& name, int size) {
+    auto key = std::make_pair(name, size);
+    auto found = fonts_.find(key);
+    if (found != fonts_.end()) {
+        return found->second;
+    }
+    TTF_Font* opened = nullptr;
+    if (ensureTtf()) {
+        std::string path = Files::instance().fullPathForName(name);
+        if (path.empty()) {
+            if (logOnce("font:" + name)) {
+                log("Label: font %s not found", name.c_str());
+            }
+        } else {
+            opened = TTF_OpenFont(path.c_str(), size);
+            if (opened == nullptr && logOnce("font:" + name)) {
+                log("Label: cannot open font %s: %s", name.c_str(), TTF_GetError());
+            }
+        }
+    }
+    fonts_[key] = opened;
+    return opened;
+}
+
+std::shared_ptr<Texture> TextureCache::text(const std::string& text, const std::string& fontName,
+                                            float size, float wrapWidth, HAlign align) {
+    if (text.empty()) {
+        return nullptr;
+    }
+    int pixelSize = std::max(1, static_cast<int>(std::lround(size)));
+    int wrap = std::max(0, static_cast<int>(std::lround(wrapWidth)));
+    TextKey key{text, fontName, pixelSize, wrap, static_cast<int>(align)};
+    auto found = texts_.find(key);
+    if (found != texts_.end()) {
+        textAges_.splice(textAges_.begin(), textAges_, found->second.age);
+        return found->second.texture;
+    }
+    TTF_Font* ttf = font(fontName, pixelSize);
+    if (ttf == nullptr) {
+        return nullptr;
+    }
+    switch (align) {
+        case HAlign::Left:
+            TTF_SetFontWrappedAlign(ttf, TTF_WRAPPED_ALIGN_LEFT);
+            break;
+        case HAlign::Center:
+            TTF_SetFontWrappedAlign(ttf, TTF_WRAPPED_ALIGN_CENTER);
+            break;
+        case HAlign::Right:
+            TTF_SetFontWrappedAlign(ttf, TTF_WRAPPED_ALIGN_RIGHT);
+            break;
+    }
+    SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended_Wrapped(ttf, text.c_str(), white, static_cast<Uint32>(wrap));
+    if (surface == nullptr) {
+        if (logOnce("text:" + fontName)) {
+            log("Label: cannot render text with %s: %s", fontName.c_str(), TTF_GetError());
+        }
+        return nullptr;
+    }
+    auto texture = std::make_shared<Texture>(surface);
+    textAges_.push_front(key);
+    texts_[key] = {texture, textAges_.begin()};
+    if (texts_.size() > kMaxTexts) {
+        texts_.erase(textAges_.back());
+        textAges_.pop_back();
+    }
+    return texture;
+}
+
+void TextureCache::clear() {
+    pictures_.clear();
+    texts_.clear();
+    textAges_.clear();
+    for (auto& [key, ttf] : fonts_) {
+        if (ttf != nullptr) {
+            TTF_CloseFont(ttf);
+        }
+    }
+    fonts_.clear();
+    reported_.clear();
+}
+
+}  // namespace engine

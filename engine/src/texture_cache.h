@@ -1,0 +1,58 @@
+// TextureCache: pictures by file and rendered texts, shared by sprites and labels (engine-private).
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "engine/label.h"
+#include "engine/types.h"
+#include "renderer.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class TextureCache {
+public:
+    static TextureCache& instance();
+    ~TextureCache();
+
+    // The picture of a file found through the search paths; nullptr (logged once per name)
+    // when it is missing or unreadable.
+    std::shared_ptr<Texture> picture(const std::string& name);
+
+    // White text on transparent, "\n" breaking lines, wrapped at wrapWidth (0: no wrapping);
+    // lines aligned to each other by `align`. nullptr for empty text or a missing font.
+    std::shared_ptr<Texture> text(const std::string& text, const std::string& font, float size,
+                                  float wrapWidth, HAlign align);
+
+    // Forgets every picture, text and font (tests start clean; textures in use stay alive).
+    void clear();
+
+    size_t pictureCount() const { return pictures_.size(); }
+    size_t textCount() const { return texts_.size(); }
+
+private:
+    TextureCache() = default;
+    TTF_Font* font(const std::string& name, int size);
+    bool logOnce(const std::string& what);
+
+    using TextKey = std::tuple<std::string, std::string, int, int, int>;
+    struct TextEntry {
+        std::shared_ptr<Texture> texture;
+        std::list<TextKey>::iterator age;
+    };
+
+    std::unordered_map<std::string, std::shared_ptr<Texture>> pictures_;
+    std::map<TextKey, TextEntry> texts_;
+    std::list<TextKey> textAges_;  // most recently used first
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::set<std::string> reported_;
+};
+
+}  // namespace engine

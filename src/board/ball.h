@@ -1,0 +1,65 @@
+// Ball: a dot of a colour pair and the owner of the pipe drawn from it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/sprite.h"
+#include "engine/types.h"
+
+class Bridge;
+class Line;
+
+class Ball : public engine::Sprite {
+public:
+    static Ball* create(engine::Rgba color);
+    ~Ball() override;
+
+    using engine::Sprite::init;
+    bool init(engine::Rgba color);
+
+    // Setting the pair number also creates the theme picture.
+    void setType(int type);
+    int getType() const { return type; }
+    // Shows the theme picture of the stored theme ("kStyle").
+    void updateStyle();
+
+    void setLineCorrect(const std::vector<std::string>& items, bool reversed);
+    const std::vector<int>& getLineCorrect() const { return lineCorrect; }
+    void setBallConnect(Ball* ball) { ballConnect = ball; }
+    Ball* getBallConnect() const { return ballConnect; }
+    engine::Rgba getColour() const { return colour; }
+    engine::Sprite* getThemePicture() const { return themePicture; }
+
+    // The cell under the dot's position.
+    int getIndex() const;
+
+    std::vector<Line*> getLinesDraw() const { return linesDraw; }
+    // The pipe without copying it.
+    const std::vector<Line*>& linesDrawn() const { return linesDraw; }
+    Line* getLastLineDraw() const;
+
+    // Extends the pipe by one cell when the rules allow it; nullptr when refused.
+    Line* addLineIndex(int index, Bridge* bridge);
+    // Retreats the pipe to the cell when it holds it (and it is not already the end).
+    void removeLineWithIndex(int index);
+    // Cuts after `line` (inclusive: at it).
+    void removeLineFromLine(Line* line, bool inclusive);
+    void removeLine(Line* line);
+    void removeAllLineDraw();
+    // Hides this pipe from its first cell that `lines` covers, except compatible bridge
+    // crossings; recomputed from scratch every call.
+    void hideLineWithLines(const std::vector<Line*>& lines);
+    // Removes the hidden tail for good.
+    void removeLineHide();
+    // The pipe follows the solution from this dot.
+    bool isFinish() const;
+
+private:
+    std::vector<int> lineCorrect;
+    std::vector<Line*> linesDraw;
+    Ball* ballConnect = nullptr;
+    engine::Sprite* themePicture = nullptr;
+    engine::Rgba colour;
+    int type = 0;
+};

@@ -1,0 +1,345 @@
+#include "board/game_layer.h"
+
+#include "board/ball.h"
+#include "board/bridge.h"
+#include "board/line.h"
+#include "board/round_rect_node.h"
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "level/game_option.h"
+#include "level/load_level_data.h"
+
+namespace {
+GameLayer* currentBoard = nullptr;
+
+// Stacking on the board. The background sits under the squares of the pipes (1 and 2) so
+// that a theme change mid-game does not cover them.
+constexpr int kStripZ = 0;
+constexpr int kBackgroundZ = 0;
+constexpr int kGridZ = 3;
+constexpr int kBridgeZ = 5;
+constexpr int kBallZ = 10;
+constexpr int kHintZ = 20;
+
+constexpr engine::Rgba kBackgroundColour(217, 218, 221, 255);
+constexpr engine::Rgba kStripColour(2, 92, 36, 255);
+constexpr engine::Rgba kWhite(255, 255, 255, 255);
+constexpr uint8_t kHintOpacity = 100;
+constexpr float kStripWidth = 8;
+constexpr float kStripOverhang = 500;
+}  // namespace
+
+GameLayer* GameLayer::create() {
+    return engine::createNode<GameLayer>();
+}
+
+GameLayer* GameLayer::getInstance() {
+    return currentBoard;
+}
+
+GameLayer::~GameLayer() {
+    // Pieces of a later board must never reach a board that is gone.
+    if (currentBoard == this) {
+        currentBoard = nullptr;
+    }
+}
+
+bool GameLayer::init() {
+    GameOption* option = GameOption::getInstance();
+    if (option == nullptr) {
+        engine::log("GameLayer: no level options");
+        return false;
+    }
+    const engine::Size boardSize = option->getContentSize();
+    if (!ColorLayer::init({0, 0, 0, 0}, boardSize.width, boardSize.height)) {
+        return false;
+    }
+    currentBoard = this;
+    size = option->getSize();
+    setRotation(90);
+    addDesign();
+    updateStyle();
+    return true;
+}
+
+void GameLayer::addDesign() {
+    GameOption* option = GameOption::getInstance();
+    const engine::Size boardSize = getContentSize();
+    const float w = boardSize.width;
+    const float h = boardSize.height;
+    const float s = option->getCellSize();
+
+    gridLayer = engine::Layer::create();
+    gridLayer->setContentSize(boardSize);
+    gridLayer->setPosition(0, 0);
+    addChild(gridLayer, kGridZ);
+    hintLayer = engine::Layer::create();
+    hintLayer->setContentSize(boardSize);
+    hintLayer->setPosition(0, 0);
+    gridLayer->addChild(hintLayer, kHintZ);
+
+    addBackgroundNode(255);
+
+    RoundRectNode* frame = RoundRectNode::create(boardSize, 2, 50, engine::Rgba(0, 0, 0, 0), 2,
+                                                 option->getColorLine());
+    frame->setPosition(w * 0.5f, h * 0.499f);
+    gridLayer->addChild(frame, 0);
+
+    engine::ColorLayer* leftStrip =
+        engine::ColorLayer::create(kStripColour, kStripWidth, h + 2 * kStripOverhang);
+    leftStrip->setPosition(-kStripWidth, -kStripOverhang);
+    addChild(leftStrip, kStripZ);
+    engine::ColorLayer* rightStrip =
+        engine::ColorLayer::create(kStripColour, kStripWidth, h + 2 * kStripOverhang);
+    rightStrip->setPosition(h, -kStripOverhang);
+    addChild(rightStrip, kStripZ);
+
+    for (int k = 1; k < size; ++k) {
+        const float p = static_cast<float>(static_cast<int>(k * s));
+        engine::ColorLayer* column = engine::ColorLayer::create(option->getColorLine(), 2, h);
+        column->setPosition(p, 0);
+        gridLayer->addChild(column, 0);
+        engine::ColorLayer* row = engine::ColorLayer::create(option->getColorLine(), w, 2);
+        row->setPosition(0, p);
+        gridLayer->addChild(row, 0);
+    }
+
+    // A damaged level shows an empty board of its grid's size.
+    if (option->isValid()) {
+        addPairs();
+    }
+    hintLayer->setVisible(false);
+
+    for (int cell : option->isValid() ? option->getBridge() : std::vector<int>()) {
+        Bridge* bridge = Bridge::create(cell, kWhite.rgb());
+        if (bridge == nullptr) {
+            continue;
+        }
+        addChild(bridge, kBridgeZ);
+        bridges.push_back(bridge);
+    }
+}
+
+void GameLayer::addPairs() {
+    GameOption* option = GameOption::getInstance();
+    const float s = option->getCellSize();
+    const LevelRecord level = option->getLevelData();
+    for (const auto& [field, items] : level) {
+        if (field < 1 || items.empty()) {
+            continue;
+        }
+        const engine::Rgba colour = option->getColorBall(field - 1);
+        Ball* first = Ball::create(colour);
+        Ball* second = Ball::create(colour);
+        if (first == nullptr || second == nullptr) {
+            continue;
+        }
+        first->setPosition(option->getPoint(LoadLevelData::toInt(items.front())));
+        first->setType(field);
+        addChild(first, kBallZ);
+        balls.push_back(first);
+        second->setPosition(option->getPoint(LoadLevelData::toInt(items.back())));
+        second->setType(field);
+        addChild(second, kBallZ);
+        balls.push_back(second);
+        first->setBallConnect(second);
+        second->setBallConnect(first);
+        first->setLineCorrect(items, false);
+        second->setLineCorrect(items, true);
+
+        for (const std::string& item : items) {
+            engine::Sprite* square = engine::Sprite::create("while_rect.png");
+            square->setColor(colour.rgb());
+            square->setOpacity(kHintOpacity);
+            const float width = square->getContentSize().width;
+            if (width > 0) {
+                square->setScale(s / width);
+            }
+            square->setPosition(option->getPoint(LoadLevelData::toInt(item)));
+            hintLayer->addChild(square);
+        }
+    }
+}
+
+void GameLayer::addBackgroundNode(uint8_t alpha) {
+    const engine::Size boardSize = getContentSize();
+    engine::Rgba fill = kBackgroundColour;
+    fill.a = alpha;
+    backgroundNode = RoundRectNode::create(boardSize, 8, 50, fill, 0, kWhite);
+    backgroundNode->setPosition(boardSize.width / 2, boardSize.height / 2);
+    addChild(backgroundNode, kBackgroundZ);
+}
+
+void GameLayer::updateStyle() {
+    if (backgroundNode != nullptr) {
+        backgroundNode->removeFromParentAndCleanup(true);
+        backgroundNode = nullptr;
+    }
+    const int theme = engine::Settings::instance().getInt("kStyle", 0);
+    addBackgroundNode(theme == 0 ? 255 : 0);
+    for (Ball* ball : balls) {
+        ball->updateStyle();
+    }
+}
+
+bool GameLayer::touchCell(const std::vector<engine::Touch*>& touches, int& cell) const {
+    if (touches.empty() || touches.front() == nullptr) {
+        return false;
+    }
+    const engine::Vec2 p = convertToNodeSpace(touches.front()->getLocation());
+    const engine::Size boardSize = getContentSize();
+    if (p.x < 0 || p.x > boardSize.width || p.y < 0 || p.y > boardSize.height) {
+        return false;
+    }
+    cell = GameOption::getInstance()->getIndex(p);
+    return cell >= 0 && cell < size * size;
+}
+
+void GameLayer::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event*) {
+    incMove = false;
+    int cell = 0;
+    if (!touchCell(touches, cell)) {
+        return;
+    }
+    if (Ball* ball = ballWithIndex(cell)) {
+        currentBall = ball;
+        if (Ball* partner = ball->getBallConnect()) {
+            partner->removeAllLineDraw();
+        }
+        addLine(currentBall, cell);
+    } else if (Line* line = lineWithIndex(cell)) {
+        Ball* owner = line->getBallOrigin();
+        owner->removeLineFromLine(line, false);
+        currentBall = owner;
+    }
+    if (currentBall != nullptr) {
+        for (Line* line : currentBall->linesDrawn()) {
+            line->setBackgroundHide(true);
+        }
+    }
+}
+
+void GameLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
+    int cell = 0;
+    if (currentBall == nullptr || !touchCell(touches, cell)) {
+        return;
+    }
+    const Ball* ball = ballWithIndex(cell);
+    if (ball != nullptr && ball->getType() != currentBall->getType()) {
+        return;  // pipes do not pass through other pairs' dots
+    }
+    addLine(currentBall, cell);
+}
+
+void GameLayer::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {
+    commitHides();
+    if (currentBall != nullptr) {
+        for (Line* line : currentBall->linesDrawn()) {
+            line->setBackgroundHide(false);
+        }
+    }
+    currentBall = nullptr;
+}
+
+void GameLayer::onTouchesCancelled(const std::vector<engine::Touch*>&, engine::Event*) {
+    // The drawn pipe's squares stay hidden until its next gesture ends.
+    commitHides();
+    currentBall = nullptr;
+}
+
+void GameLayer::commitHides() {
+    for (Ball* ball : balls) {
+        ball->removeLineHide();
+    }
+}
+
+void GameLayer::addLine(Ball* ball, int index) {
+    Ball* drawn = currentBall != nullptr ? currentBall : ball;
+    if (drawn == nullptr) {
+        return;
+    }
+    drawn->removeLineWithIndex(index);
+    Bridge* bridge = bridgeWithIndex(index);
+    if (bridge == nullptr) {
+        if (const Line* last = drawn->getLastLineDraw()) {
+            bridge = bridgeWithIndex(last->getIndex());
+        }
+    }
+    if (Line* line = drawn->addLineIndex(index, bridge)) {
+        if (lastBall != drawn) {
+            incMove = true;
+        }
+        const Ball* partner = drawn->getBallConnect();
+        if (partner != nullptr && line->getIndex() == partner->getIndex()) {
+            engine::Audio::instance().playEffect("dot.mp3", false, 1.0f, 0.0f, 1.0f);
+        }
+        lastBall = drawn;
+    }
+    // Every step, so that a retreat shows crossed pipes again.
+    const std::vector<Line*>& drawnLines = drawn->linesDrawn();
+    for (Ball* other : balls) {
+        if (other != drawn) {
+            other->hideLineWithLines(drawnLines);
+        }
+    }
+}
+
+bool GameLayer::isLevelFinish() const {
+    // A board without pairs (a damaged level) is never cleared.
+    if (balls.empty()) {
+        return false;
+    }
+    for (const Ball* ball : balls) {
+        const Ball* partner = ball->getBallConnect();
+        if (!ball->isFinish() && (partner == nullptr || !partner->isFinish())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void GameLayer::showHint() {
+    if (hintLayer != nullptr) {
+        hintLayer->setVisible(true);
+    }
+}
+
+bool GameLayer::isHintShown() const {
+    return hintLayer != nullptr && hintLayer->isVisible();
+}
+
+Ball* GameLayer::ballWithIndex(int index) const {
+    for (Ball* ball : balls) {
+        if (ball->getIndex() == index) {
+            return ball;
+        }
+    }
+    return nullptr;
+}
+
+Line* GameLayer::lineWithIndex(int index) const {
+    Line* found = nullptr;
+    for (const Ball* ball : balls) {
+        for (Line* line : ball->linesDrawn()) {
+            if (line->getIndex() != index) {
+                continue;
+            }
+            if (line->isOverlayBrige()) {
+                return line;
+            }
+            found = line;
+        }
+    }
+    return found;
+}
+
+Bridge* GameLayer::bridgeWithIndex(int index) const {
+    for (Bridge* bridge : bridges) {
+        if (bridge->getIndex() == index) {
+            return bridge;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,106 @@
+#include "board/line.h"
+
+#include "board/bridge.h"
+#include "board/game_layer.h"
+#include "engine/log.h"
+#include "level/game_option.h"
+
+namespace {
+// Stacking on the board: squares under the grid, segments over it, upper passes over bridges.
+constexpr int kSquareZ = 1;
+constexpr int kUpperSquareZ = 2;
+constexpr int kSegmentZ = 4;
+constexpr int kUpperSegmentZ = 6;
+constexpr uint8_t kSquareAlpha = 80;
+}  // namespace
+
+Line* Line::create(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge) {
+    return engine::createNode<Line>(index, color, from, bridge);
+}
+
+Line::~Line() = default;
+
+bool Line::init(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge) {
+    if (!Layer::init()) {
+        return false;
+    }
+    GameOption* option = GameOption::getInstance();
+    const float s = option->getCellSize();
+    const engine::Vec2 p = option->getPoint(index);
+    hideLine = false;
+    setContentSize({s, s});
+    setPosition(p);
+    this->index = index;
+
+    // A pipe moving along y through or out of a bridge keeps to the lower pass.
+    const bool ordinary = bridge == nullptr || (bridge->getPositionX() == from.x && from.x == p.x);
+    overlayBrige = !ordinary;
+    setLocalZOrder(ordinary ? kSegmentZ : kUpperSegmentZ);
+
+    background = engine::ColorLayer::create({color.r, color.g, color.b, kSquareAlpha}, s, s);
+    background->setPosition(p.x - s / 2, p.y - s / 2);
+    if (GameLayer* board = GameLayer::getInstance()) {
+        board->addChild(background, ordinary ? kSquareZ : kUpperSquareZ);
+    } else {
+        engine::log("Line: no board for the square of cell %d", index);
+        background = nullptr;
+    }
+
+    drawLine = engine::Sprite::create(
+        GameOption::gameImageFileName(ordinary ? kItemLineRounded : kItemLineBridgeRounded));
+    drawLine->setColor(color.rgb());
+    addChild(drawLine);
+
+    if (from == engine::Vec2::zero()) {
+        // The first segment of a pipe shows only its square.
+        drawLine->setVisible(false);
+        drawLine->setOpacity(0);
+    } else if (from.x < p.x) {
+        drawLine->setPosition(-s / 2, 0);
+        drawLine->setRotation(0);
+    } else if (from.x > p.x) {
+        drawLine->setPosition(s / 2, 0);
+        drawLine->setRotation(0);
+    } else if (from.y < p.y) {
+        drawLine->setPosition(0, -s / 2);
+        drawLine->setRotation(90);
+    } else if (from.y > p.y) {
+        drawLine->setPosition(0, s / 2);
+        drawLine->setRotation(90);
+    }
+
+    if (bridge != nullptr) {
+        const float bridgeX = bridge->getPositionX();
+        drawLine->setFlippedX(bridgeX < p.x || (bridgeX == p.x && from.x > p.x));
+    }
+
+    setBackgroundHide(true);
+    const float height = drawLine->getContentSize().height;
+    if (height > 0) {
+        drawLine->setScale(s / height);
+    }
+    return true;
+}
+
+void Line::setHideLine(bool hide) {
+    hideLine = hide;
+    drawLine->setVisible(!hide);
+}
+
+void Line::setBackgroundHide(bool hide) {
+    if (background != nullptr) {
+        background->setVisible(!hide);
+    }
+}
+
+bool Line::isBackgroundHide() const {
+    return background == nullptr || !background->isVisible();
+}
+
+void Line::removeFromParent() {
+    if (background != nullptr) {
+        background->removeFromParent();
+        background = nullptr;
+    }
+    engine::Layer::removeFromParent();
+}

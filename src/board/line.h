@@ -1,0 +1,46 @@
+// Line: one cell of a pipe, a tinted square under the cell and the picture joining it to the
+// previous cell.
+#pragma once
+
+#include "engine/layer.h"
+#include "engine/sprite.h"
+#include "engine/types.h"
+
+class Ball;
+class Bridge;
+
+class Line : public engine::Layer {
+public:
+    // `from` is the previous cell's centre, or (0, 0) for the first segment of a pipe.
+    static Line* create(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge);
+    ~Line() override;
+
+    using engine::Layer::init;
+    bool init(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge);
+
+    void setIndex(int index) { this->index = index; }
+    int getIndex() const { return index; }
+    void setBallOrigin(Ball* ball) { ballOrigin = ball; }
+    Ball* getBallOrigin() const { return ballOrigin; }
+
+    // Hidden while another pipe covers the cell; only the picture goes, the square stays.
+    void setHideLine(bool hide);
+    bool isHideLine() const { return hideLine; }
+    void setBackgroundHide(bool hide);
+    bool isBackgroundHide() const;
+    // Drawn in the upper-pass style at a bridge.
+    bool isOverlayBrige() const { return overlayBrige; }
+    engine::Sprite* getDrawLine() const { return drawLine; }
+    engine::ColorLayer* getBackground() const { return background; }
+
+    // Takes the square off the board too; the square is the board's child, not ours.
+    virtual void removeFromParent();
+
+private:
+    bool hideLine = false;
+    int index = 0;
+    Ball* ballOrigin = nullptr;
+    engine::ColorLayer* background = nullptr;
+    engine::Sprite* drawLine = nullptr;
+    bool overlayBrige = false;
+};

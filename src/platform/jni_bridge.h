@@ -1,0 +1,20 @@
+// JniBridge: static void calls from native code into Java classes of the host.
+#pragma once
+
+#include <jni.h>
+
+#include <string>
+
+class JniBridge {
+public:
+    // The Java VM the library runs in (null on a desktop without a host).
+    static void setJavaVM(JavaVM* vm);
+    static JavaVM* getJavaVM();
+    // The environment of the calling thread, attaching it when needed; null without a VM.
+    static JNIEnv* getEnv();
+
+    // Calls className.method(signature) as a static void method without arguments.
+    // False (and no pending Java exception) when the class or the method is missing.
+    static bool callStaticVoidMethod(const std::string& className, const std::string& method,
+                                     const std::string& signature);
+};

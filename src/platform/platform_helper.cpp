@@ -1,0 +1,39 @@
+#include "platform/platform_helper.h"
+
+#include "engine/log.h"
+#include "engine/scene_runner.h"
+#include "engine/url_opener.h"
+#include "platform/jni_bridge.h"
+
+namespace {
+
+std::string gHostClass = "org/dotweave/app/AppActivity";
+
+}  // namespace
+
+const char* const PlatformHelper::kStoreUrl =
+    "https://play.google.com/store/apps/details?id=org.dotweave.app";
+
+void PlatformHelper::setHostClass(const std::string& className) {
+    gHostClass = className;
+}
+
+const std::string& PlatformHelper::hostClass() {
+    return gHostClass;
+}
+
+void PlatformHelper::openRate() {
+    // Inside the app (or wherever a Java VM hosts the library) the host activity decides.
+    if (JniBridge::getJavaVM()) {
+        if (!JniBridge::callStaticVoidMethod(gHostClass, "openRate", "()V")) {
+            engine::log("Khong tim thay ham rate");
+        }
+        return;
+    }
+    if (engine::SceneRunner::instance().isHeadless()) {
+        engine::log("rate page %s (headless, not opened)", kStoreUrl);
+        return;
+    }
+    engine::log("opening rate page %s", kStoreUrl);
+    engine::openUrl(kStoreUrl);
+}

@@ -1,0 +1,109 @@
+#include "play/game_finish_layer.h"
+
+#include <climits>
+#include <string>
+
+#include "board/round_rect_node.h"
+#include "common/common.h"
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/scene_runner.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "play/game_play_scene.h"
+#include "screens/main_menu_scene.h"
+#include "screens/rate_popup_layer.h"
+#include "store/setting_keys.h"
+
+namespace {
+
+constexpr engine::Rgba kPanelGreen{2, 92, 36, 255};
+constexpr int kRateEvery = 3;
+constexpr int kPopupZ = 100;
+
+}  // namespace
+
+GameFinishLayer::~GameFinishLayer() = default;
+
+bool GameFinishLayer::init() {
+    return engine::Layer::init();
+}
+
+void GameFinishLayer::addDesign(int move, int time) {
+    engine::Size window = engine::SceneRunner::instance().getWindowSize();
+    const engine::Vec2 centre{0.5f * window.width, 0.5f * window.height};
+    const float pw = 0.8f * window.width;
+    const float ph = 0.5f * window.height;
+
+    Common::addOverlayMenu(this);
+    addChild(engine::ColorLayer::create({0, 0, 0, 150}));
+    auto* frame =
+        RoundRectNode::create({pw, ph}, 8, 50, engine::Rgba{255, 255, 255, 200}, 6, kPanelGreen);
+    frame->setPosition(centre);
+    addChild(frame);
+
+    auto* panel = engine::ColorLayer::create({0, 0, 0, 0}, pw, ph);
+    panel->setIgnoreAnchorForPosition(false);
+    panel->setAnchorPoint({0.5f, 0.5f});
+    panel->setPosition(centre);
+    addChild(panel);
+
+    auto* title = engine::Label::create("CLEAR!", "Roboto-Bold.ttf", 100);
+    title->setTextColor(kPanelGreen);
+    title->setPosition(0.5f * pw, 0.8f * ph);
+    panel->addChild(title);
+    const std::string texts[] = {"Move:" + std::to_string(move),
+                                 "Time:" + Common::timeToString(static_cast<float>(time))};
+    const float rows[] = {0.6f * ph, 0.45f * ph};
+    for (int i = 0; i < 2; ++i) {
+        auto* label = engine::Label::create(texts[i], "Roboto-Regular.ttf", 50);
+        label->setTextColor(kPanelGreen);
+        label->setAnchorPoint({1, 0.5f});
+        label->setPosition(0.5f * pw, rows[i]);
+        panel->addChild(label);
+    }
+    for (float row : rows) {
+        auto* best = engine::Sprite::create("icon_best.png");
+        best->setAnchorPoint({0, 0.5f});
+        best->setPosition(0.7f * pw, row);
+        panel->addChild(best);
+    }
+    addButtons(panel);
+    countClear();
+}
+
+void GameFinishLayer::addButtons(engine::Node* panel) {
+    const engine::Size size = panel->getContentSize();
+    auto* home =
+        engine::ImageButton::create("icon_home_1.png", "icon_home_2.png", [](engine::Node*) {
+            engine::SceneRunner::instance().replaceScene(MainMenuScene::createScene());
+        });
+    home->setPosition(0.2f * size.width, 0.2f * size.height);
+    auto* replay =
+        engine::ImageButton::create("icon_replay_2.png", "icon_replay_1.png", [](engine::Node*) {
+            engine::SceneRunner::instance().replaceScene(GamePlayScene::createScene());
+        });
+    replay->setPosition(0.5f * size.width, 0.2f * size.height);
+    int level = engine::Settings::instance().getInt(setting::kLevelSelect, setting::kSelectDefault);
+    auto* next =
+        GamePlayScene::createLevelButton("icon_continue_1.png", "icon_continue_2.png", level + 1);
+    next->setPosition(0.8f * size.width, 0.2f * size.height);
+    auto* menu = engine::Menu::create({home, replay, next});
+    menu->setPosition(0, 0);
+    panel->addChild(menu);
+}
+
+// Every third clear asks for a rating, until the player has answered.
+void GameFinishLayer::countClear() {
+    engine::Settings& settings = engine::Settings::instance();
+    int cleared = settings.getInt(setting::kFinishCount, setting::kFinishCountDefault);
+    if (cleared < INT_MAX) {
+        ++cleared;
+    }
+    settings.setInt(setting::kFinishCount, cleared);
+    if (cleared % kRateEvery == 0 && !settings.getBool(setting::kRated, setting::kRatedDefault)) {
+        if (auto* popup = RatePopupLayer::create()) {
+            addChild(popup, kPopupZ);
+        }
+    }
+}

@@ -1,0 +1,342 @@
+#include "play/game_play_scene.h"
+
+#include <string>
+
+#include "board/board_dump.h"
+#include "board/game_layer.h"
+#include "common/common.h"
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/automation.h"
+#include "engine/log.h"
+#include "engine/scene_runner.h"
+#include "engine/settings.h"
+#include "level/game_option.h"
+#include "play/animation_layer.h"
+#include "play/game_finish_layer.h"
+#include "play/pause_layer.h"
+#include "screens/mode_info.h"
+#include "store/data_helper.h"
+#include "store/setting_keys.h"
+
+namespace {
+
+const char* const kFont = "Roboto-Regular.ttf";
+constexpr engine::Rgba kCounterColor{127, 127, 127, 255};
+constexpr int kGridCount = 10;
+constexpr int kPauseZ = 10;
+constexpr int kFinishZ = 100;
+
+int storedInt(const char* key) {
+    return engine::Settings::instance().getInt(key, setting::kSelectDefault);
+}
+
+engine::Label* addText(engine::Node* parent, const std::string& text, float size,
+                       engine::Rgba color, engine::Vec2 anchor, engine::Vec2 position) {
+    auto* label = engine::Label::create(text, kFont, size);
+    label->setTextColor(color);
+    label->setAnchorPoint(anchor);
+    label->setPosition(position);
+    parent->addChild(label);
+    return label;
+}
+
+// The board part of the automation state dump.
+std::string dumpBoard() {
+    engine::Scene* scene = engine::SceneRunner::instance().getRunningScene();
+    if (scene != nullptr) {
+        for (engine::Node* child : scene->getChildren()) {
+            if (auto* play = dynamic_cast<GamePlayScene*>(child)) {
+                return boardStateJson(play->getGameLayer(), play->getMoveCount());
+            }
+        }
+    }
+    return "null";
+}
+
+void playButtonSound(const char* file) {
+    engine::Audio::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+engine::Scene* GamePlayScene::createScene() {
+    auto* scene = engine::Scene::create();
+    if (auto* layer = GamePlayScene::create()) {
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
+GamePlayScene::~GamePlayScene() = default;
+
+bool GamePlayScene::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    int level = storedInt(setting::kLevelSelect);
+    if (GameOption* option = GameOption::getInstance()) {
+        option->loadLevel(Common::currentLevelPath(), level);
+    } else {
+        engine::log("play screen without level options");
+    }
+    isPaused = false;
+    Common::incHint();
+    addDesign();
+    addMenuItem();
+
+    auto* touches = engine::MultiTouchListener::create();
+    touches->onTouchesBegan = [this](const auto& list, engine::Event* event) {
+        onTouchesBegan(list, event);
+    };
+    touches->onTouchesMoved = [this](const auto& list, engine::Event* event) {
+        onTouchesMoved(list, event);
+    };
+    touches->onTouchesEnded = [this](const auto& list, engine::Event* event) {
+        onTouchesEnded(list, event);
+    };
+    touches->onTouchesCancelled = [this](const auto& list, engine::Event* event) {
+        onTouchesCancelled(list, event);
+    };
+    engine::SceneRunner::instance().getEventDispatcher().addListener(touches, this);
+    scheduleUpdate();
+    updateStyle();
+    engine::Automation::instance().setBoardDumper(&dumpBoard);
+    return true;
+}
+
+void GamePlayScene::addDesign() {
+    engine::Size window = engine::SceneRunner::instance().getWindowSize();
+    const float w = window.width;
+    const float h = window.height;
+    int mode = storedInt(setting::kModeSelect);
+    int grid = storedInt(setting::kGridSelect);
+    int level = storedInt(setting::kLevelSelect);
+
+    backgroundSprite = Common::addSprite(this, "bg_1.jpg", {0.5f * w, 0.5f * h});
+    if (auto* animation = AnimationLayer::create()) {
+        addChild(animation);
+    }
+    addText(this, modeName(mode), 80, engine::Rgba(modeColor(mode), 255), {0, 0},
+            {0.05f * w, 0.91f * h + 2});
+    int n = grid + 5;
+    addText(
+        this,
+        "Grid " + std::to_string(n) + "x" + std::to_string(n) + " Lv." + std::to_string(level + 1),
+        30, kCounterColor, {0, 1}, {0.05f * w, 0.91f * h - 2});
+
+    // A board that cannot be built (damaged pack) leaves the screen usable without one.
+    engine::Size board{w, w};
+    gameLayer = GameLayer::create();
+    if (gameLayer != nullptr) {
+        board = gameLayer->getContentSize();
+        gameLayer->setScale(0.99f);
+        gameLayer->setPosition(0.5f * w - 0.5f * board.width, 0.5f * h - 0.5f * board.height);
+        addChild(gameLayer, 2);
+    } else {
+        engine::log("play screen: no board for level %d", level);
+    }
+    const float boardTop = 0.5f * h - 0.5f * board.height + board.height;
+
+    moveLabel = addText(this, "Move:0", 30, kCounterColor, {0, 1}, {0.01f * w, 0});
+    bestMoveLabel = addText(this, "Best Move:0", 30, kCounterColor, {0, 1}, {0.23f * w, 0});
+    timeLabel = addText(this, "Time:000", 30, kCounterColor, {1, 1}, {0.99f * w, 0});
+    bestTimeLabel = addText(this, "Best Time:000", 30, kCounterColor, {1, 1}, {0.77f * w, 0});
+
+    Row best = DataHelper::Get(mode, grid, level);
+    auto status = best.find("status");
+    if (status != best.end() && status->second.asInt() != -1) {
+        bestMoveLabel->setString("Best Move:" + std::to_string(best["move"].asInt()));
+        bestTimeLabel->setString("Best Time:" + Common::timeToString(best["time"].asInt()));
+    }
+    for (engine::Label* label : {moveLabel, bestMoveLabel, timeLabel, bestTimeLabel}) {
+        label->setPosition(label->getPositionX(), boardTop + label->getContentSize().height + 20);
+    }
+}
+
+void GamePlayScene::addMenuItem() {
+    engine::Size window = engine::SceneRunner::instance().getWindowSize();
+    const float w = window.width;
+    const float y = 0.1f * window.height;
+    int level = storedInt(setting::kLevelSelect);
+
+    auto* pause = engine::ImageButton::create("icon_pause_1.png", "icon_pause_2.png",
+                                              [this](engine::Node*) { openPause("Button.mp3"); });
+    pause->setPosition(0.1f * w, y);
+    auto* previous = createLevelButton("icon_prev_1.png", "icon_prev_2.png", level - 1);
+    previous->setPosition(0.35f * w, y);
+    auto* replay =
+        engine::ImageButton::create("icon_replay_1.png", "icon_replay_2.png", [](engine::Node*) {
+            engine::SceneRunner::instance().replaceScene(GamePlayScene::createScene());
+        });
+    replay->setPosition(0.5f * w, y);
+    auto* next = createLevelButton("icon_next_1.png", "icon_next_2.png", level + 1);
+    next->setPosition(0.65f * w, y);
+    hintButton = engine::ImageButton::create("icon_help_1.png", "icon_help_2.png",
+                                             [this](engine::Node*) { useHint(); });
+    hintButton->setPosition(0.9f * w, y);
+
+    auto* menu = engine::Menu::create({pause, previous, replay, next, hintButton});
+    menu->setPosition(0, 0);
+    addChild(menu);
+
+    updateItemHint(
+        engine::Settings::instance().getInt(setting::kHintCount, setting::kHintCountDefault));
+
+    auto* keys = engine::KeyListener::create();
+    keys->onKeyReleased = [this](engine::KeyCode code, engine::Event*) {
+        if (code == engine::KeyCode::Back && !isPaused) {
+            openPause("sound/Button.mp3");
+        }
+    };
+    engine::SceneRunner::instance().getEventDispatcher().addListener(keys, this);
+}
+
+int GamePlayScene::levelCount() {
+    int mode = storedInt(setting::kModeSelect);
+    int grid = storedInt(setting::kGridSelect);
+    if (grid < 0 || grid >= kGridCount) {
+        return 0;
+    }
+    return Common::getInstance()->getLevelCount((mode == 1 ? kGridCount : 0) + grid);
+}
+
+void GamePlayScene::openLevel(int level) {
+    if (level < 0 || level >= levelCount()) {
+        return;
+    }
+    engine::Settings::instance().setInt(setting::kLevelSelect, level);
+    engine::SceneRunner::instance().replaceScene(GamePlayScene::createScene());
+}
+
+engine::ImageButton* GamePlayScene::createLevelButton(const std::string& normalFile,
+                                                      const std::string& pressedFile, int level) {
+    auto* button = engine::ImageButton::create(normalFile, pressedFile,
+                                               [level](engine::Node*) { openLevel(level); });
+    if (level < 0 || level >= levelCount()) {
+        button->setEnabled(false);
+        button->getNormalNode()->setOpacity(128);
+        button->getPressedNode()->setOpacity(128);
+    }
+    return button;
+}
+
+void GamePlayScene::openPause(const char* sound) {
+    isPaused = true;
+    if (auto* pause = PauseLayer::create()) {
+        addChild(pause, kPauseZ);
+    }
+    playButtonSound(sound);
+}
+
+void GamePlayScene::useHint() {
+    int left = engine::Settings::instance().getInt(setting::kHintCount, setting::kHintCountDefault);
+    if (left < 1) {
+        return;
+    }
+    if (gameLayer != nullptr) {
+        gameLayer->showHint();
+    }
+    engine::Settings::instance().setInt(setting::kHintCount, left - 1);
+    updateItemHint(left - 1);
+}
+
+void GamePlayScene::updateItemHint(int count) {
+    engine::Node* pictures[] = {hintButton->getNormalNode(), hintButton->getPressedNode()};
+    engine::Size picture = pictures[0]->getContentSize();
+    engine::Vec2 corner{0.9f * picture.width, 0.9f * picture.height};
+    for (engine::Node* node : pictures) {
+        node->removeAllChildren();
+        auto* dot = engine::Sprite::create("dot.png");
+        dot->setColor({96, 178, 42});
+        if (dot->getContentSize().width > 0) {
+            dot->setScale(40 / dot->getContentSize().width);
+        }
+        dot->setPosition(corner);
+        node->addChild(dot);
+    }
+    for (engine::Node* node : pictures) {
+        auto* label = engine::Label::create("x" + std::to_string(count), kFont, 26);
+        label->setPosition(corner);
+        node->addChild(label);
+    }
+}
+
+void GamePlayScene::onTouchesBegan(const std::vector<engine::Touch*>& touches,
+                                   engine::Event* event) {
+    if (!isPaused && gameLayer != nullptr) {
+        gameLayer->onTouchesBegan(touches, event);
+    }
+}
+
+void GamePlayScene::onTouchesMoved(const std::vector<engine::Touch*>& touches,
+                                   engine::Event* event) {
+    if (!isPaused && gameLayer != nullptr) {
+        gameLayer->onTouchesMoved(touches, event);
+    }
+}
+
+void GamePlayScene::onTouchesEnded(const std::vector<engine::Touch*>& touches,
+                                   engine::Event* event) {
+    if (isPaused || gameLayer == nullptr) {
+        return;
+    }
+    gameLayer->onTouchesEnded(touches, event);
+    if (gameLayer->isIncMove()) {
+        ++moveCount;
+        moveLabel->setString("Move:" + std::to_string(moveCount));
+    }
+    if (gameLayer->isLevelFinish()) {
+        finishLevel();
+    }
+}
+
+void GamePlayScene::onTouchesCancelled(const std::vector<engine::Touch*>& touches,
+                                       engine::Event* event) {
+    if (!isPaused && gameLayer != nullptr) {
+        gameLayer->onTouchesCancelled(touches, event);
+    }
+}
+
+void GamePlayScene::update(float dt) {
+    if (isPaused) {
+        return;
+    }
+    playTime += dt;
+    timeLabel->setString("Time:" + Common::timeToString(playTime));
+}
+
+void GamePlayScene::finishLevel() {
+    unscheduleUpdate();
+    engine::SceneRunner::instance().getEventDispatcher().removeListenersForNode(this);
+    // On a later frame than the touch that cleared the level.
+    runAction(engine::Sequence::create(
+        {engine::Delay::create(0), engine::Call::create([this] { finishStep(); })}));
+}
+
+void GamePlayScene::finishStep() {
+    updateDatabase();
+    if (auto* finish = GameFinishLayer::create()) {
+        finish->addDesign(moveCount, static_cast<int>(playTime));
+        addChild(finish, kFinishZ);
+    }
+}
+
+void GamePlayScene::updateDatabase() {
+    DataHelper::updateLeveLComplate(
+        storedInt(setting::kModeSelect), storedInt(setting::kGridSelect),
+        storedInt(setting::kLevelSelect), moveCount, static_cast<int>(playTime));
+}
+
+void GamePlayScene::resumeGame() {
+    isPaused = false;
+}
+
+void GamePlayScene::updateStyle() {
+    int theme = storedTheme();
+    backgroundSprite->setPicture("bg_" + std::to_string(theme + 1) + ".jpg",
+                                 engine::Rect(0, 0, 768, 1366));
+    if (gameLayer != nullptr) {
+        gameLayer->updateStyle();
+    }
+}

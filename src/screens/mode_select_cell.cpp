@@ -1,0 +1,99 @@
+#include "screens/mode_select_cell.h"
+
+#include <string>
+
+#include "engine/scene_runner.h"
+#include "screens/mode_info.h"
+#include "screens/selection_screen.h"
+#include "store/data_helper.h"
+
+namespace {
+constexpr float kCellHeight = 140;
+constexpr float kIconWidth = 120;
+constexpr float kIconSide = 160;
+// Modes that are not out yet announce this many levels.
+constexpr int kComingSoonTotal = 5000;
+constexpr int kGridsPerMode = 10;
+const char* const kFont = "Roboto-Regular.ttf";
+
+int totalLevels(int mode) {
+    if (mode != 0 && mode != 1) {
+        return kComingSoonTotal;
+    }
+    int total = 0;
+    for (int grid = 0; grid < kGridsPerMode; ++grid) {
+        total += selection::levelCount(mode, grid);
+    }
+    return total;
+}
+}  // namespace
+
+ModeSelectCell* ModeSelectCell::create(int mode) {
+    return engine::createNode<ModeSelectCell>(mode);
+}
+
+bool ModeSelectCell::init(int mode) {
+    if (!engine::TableViewCell::init()) {
+        return false;
+    }
+    float width = engine::SceneRunner::instance().getWindowSize().width;
+    setContentSize({width, kCellHeight});
+    mode_ = mode;
+
+    rowBackground_ = engine::ColorLayer::create(engine::Rgba(255, 255, 0, 0), width, kCellHeight);
+    rowBackground_->setPosition(0, 0);
+    addChild(rowBackground_);
+    engine::Size background = rowBackground_->getContentSize();
+
+    highlight_ =
+        engine::ColorLayer::create(engine::Rgba(0, 0, 0, 25), background.width, background.height);
+    highlight_->setVisible(false);
+    rowBackground_->addChild(highlight_);
+
+    icon_ = engine::Sprite::create("stage/1.png");
+    if (icon_->getContentSize().width > 0) {
+        icon_->setScale(kIconWidth / icon_->getContentSize().width);
+    }
+    icon_->setPosition(0.1f * width, 0.5f * kCellHeight);
+    addChild(icon_);
+
+    nameLabel_ = engine::Label::create(modeName(mode), kFont, 40, {}, engine::HAlign::Left);
+    nameLabel_->setTextColor(engine::Rgba(modeColor(mode), 255));
+    nameLabel_->setAnchorPoint({0, 0});
+    nameLabel_->setPosition(0.21f * background.width, 0.45f * background.height + 2);
+    addChild(nameLabel_);
+
+    descriptionLabel_ =
+        engine::Label::create("Regular 5x5 to 14x14", kFont, 25, {}, engine::HAlign::Left);
+    descriptionLabel_->setTextColor(engine::Rgba(127, 127, 127, 255));
+    descriptionLabel_->setAnchorPoint({0, 1});
+    descriptionLabel_->setPosition(0.21f * width, 0.45f * kCellHeight - 2);
+    addChild(descriptionLabel_);
+
+    engine::Sprite* star = engine::Sprite::create("icon_star_1.png");
+    star->setPosition(0.9f * width, 0.5f * kCellHeight);
+    addChild(star);
+
+    progressLabel_ = engine::Label::create("90/90", kFont, 40, {}, engine::HAlign::Right);
+    progressLabel_->setTextColor(engine::Rgba(modeColor(mode), 255));
+    progressLabel_->setAnchorPoint({1, 0.5f});
+    progressLabel_->setPosition(0.84f * background.width, 0.5f * background.height);
+    addChild(progressLabel_);
+    return true;
+}
+
+void ModeSelectCell::update(int mode) {
+    setMode(mode);
+    engine::Rgba colour(modeColor(mode), 255);
+    nameLabel_->setString(modeName(mode));
+    nameLabel_->setTextColor(colour);
+    progressLabel_->setTextColor(colour);
+    icon_->setPicture("stage/" + std::to_string(mode + 1) + ".png",
+                      engine::Rect(0, 0, kIconSide, kIconSide));
+    int done = DataHelper::totalComleteMode(mode);
+    progressLabel_->setString(std::to_string(done) + "/" + std::to_string(totalLevels(mode)));
+}
+
+void ModeSelectCell::select(bool on) {
+    highlight_->setVisible(on);
+}

@@ -1,0 +1,45 @@
+// Pieces the three selection screens (mode, stage, level) share.
+#pragma once
+
+#include <functional>
+
+#include "engine/layer.h"
+#include "engine/log.h"
+
+namespace selection {
+
+using SceneFactory = std::function<engine::Scene*()>;
+
+// A new scene holding a new Screen (an empty scene, logged, when the screen cannot be built).
+template <class Screen>
+engine::Scene* sceneWith(const char* screenName) {
+    engine::Scene* scene = engine::Scene::create();
+    if (Screen* screen = Screen::create()) {
+        scene->addChild(screen);
+    } else {
+        engine::log("%s: could not build the screen", screenName);
+    }
+    return scene;
+}
+
+// White ground, then "bg_1.jpg" centred and stretched to the window's width only.
+void addScreenBackground(engine::Node* screen);
+
+enum class BackCorner { Bottom, Top };
+// The back button in the left corner; it opens `target` without a sound.
+void addBackButton(engine::Node* screen, BackCorner corner, SceneFactory target);
+// The device's back key: "Button.mp3", then `target`. Other keys are ignored.
+void addBackKey(engine::Node* screen, SceneFactory target);
+
+// Replaces the running scene by target().
+void openScene(const SceneFactory& target);
+void playButtonSound(const char* file);
+
+// The stored selection (missing keys read as 0).
+int storedMode();
+int storedGrid();
+// Levels in a grid of a mode: mode 1 has the second block of counts, every other mode the
+// first; a grid outside 0..9 has none.
+int levelCount(int mode, int grid);
+
+}  // namespace selection

@@ -1,0 +1,36 @@
+// Keys of the stored settings and the default every reader passes.
+#pragma once
+
+namespace setting {
+
+// Current selection: mode (0 or 1), grid (0 to 9), level (line of the pack).
+inline constexpr char kModeSelect[] = "Mode_Select";
+inline constexpr char kGridSelect[] = "Grid_Select";
+inline constexpr char kLevelSelect[] = "Level_Select";
+inline constexpr int kSelectDefault = 0;
+
+// Dot theme: 0 "Orchard", 1 "Noel", 2 "Halloween".
+inline constexpr char kStyle[] = "kStyle";
+inline constexpr int kStyleDefault = 0;
+
+inline constexpr char kSoundOn[] = "Sound_On";
+inline constexpr bool kSoundOnDefault = true;
+
+// Version stamp of the working database; any other value makes start-up copy it again.
+inline constexpr char kDBKey[] = "DBKey";
+inline constexpr char kDBKeyDefault[] = "";
+inline constexpr char kDBVersion[] = "28062016";
+
+// Date of the last hint refill ("year:month:day") and the hints left today.
+inline constexpr char kHintDate[] = "lkjolsw";
+inline constexpr char kHintDateDefault[] = "";
+inline constexpr char kHintCount[] = "lkdfjgha";
+inline constexpr int kHintCountDefault = 0;
+
+// Level-cleared overlays shown so far, and whether the rate popup was answered.
+inline constexpr char kFinishCount[] = "skejhiq3ng";
+inline constexpr int kFinishCountDefault = 0;
+inline constexpr char kRated[] = "Rated";
+inline constexpr bool kRatedDefault = false;
+
+}  // namespace setting

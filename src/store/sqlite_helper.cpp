@@ -1,0 +1,151 @@
+#include "store/sqlite_helper.h"
+
+#include <sqlite3.h>
+
+#include "engine/log.h"
+
+namespace {
+
+SQLiteHelper* gInstance = nullptr;
+
+// A column name in double quotes; a quote inside the name is doubled so it stays a name.
+std::string quotedName(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
+
+// `"column" = ?` for each entry, joined by separator; the values go to `bound` in the same order.
+std::string assignments(const Row& entries, const char* separator,
+                        std::vector<engine::Value>& bound) {
+    std::string text;
+    for (const auto& [column, value] : entries) {
+        if (!text.empty()) {
+            text += separator;
+        }
+        text += quotedName(column) + " = ?";
+        bound.push_back(value);
+    }
+    return text;
+}
+
+}  // namespace
+
+SQLiteHelper::SQLiteHelper(const std::string& path) {
+    initWithPath(path);
+    gInstance = this;
+}
+
+SQLiteHelper::~SQLiteHelper() {
+    sqlite3_close(db_);
+    if (gInstance == this) {
+        gInstance = nullptr;
+    }
+}
+
+SQLiteHelper* SQLiteHelper::getInstance() {
+    return gInstance;
+}
+
+void SQLiteHelper::initWithPath(const std::string& path) {
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
+        engine::log("Cannot open db");
+    }
+}
+
+RowList SQLiteHelper::performQuery(const std::string& sql) {
+    return performQuery(sql, {});
+}
+
+RowList SQLiteHelper::performQuery(const std::string& sql,
+                                   const std::vector<engine::Value>& values) {
+    RowList rows;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        engine::log("[SQLITE] Error when preparing query!");
+        engine::log("%s", sql.c_str());
+        sqlite3_finalize(statement);
+        return rows;
+    }
+    // Values travel as bound text, never as part of the statement.
+    for (size_t i = 0; i < values.size(); ++i) {
+        std::string text = encrypt(values[i].asString());
+        sqlite3_bind_text(statement, static_cast<int>(i + 1), text.data(),
+                          static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        Row row;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            engine::Value value;
+            switch (sqlite3_column_type(statement, column)) {
+                case SQLITE_INTEGER:
+                    value = sqlite3_column_int(statement, column);
+                    break;
+                case SQLITE_FLOAT:
+                    value = sqlite3_column_double(statement, column);
+                    break;
+                case SQLITE_TEXT: {
+                    const auto* text =
+                        reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                    value = decrypt(std::string(text, sqlite3_column_bytes(statement, column)));
+                    break;
+                }
+                case SQLITE_NULL:
+                    value = "";
+                    break;
+                default:
+                    engine::log("[SQLITE] UNKNOWN DATATYPE");
+                    break;
+            }
+            row[sqlite3_column_name(statement, column)] = value;
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+void SQLiteHelper::insert(Row values, const std::string& table) {
+    std::string columns = "(";
+    std::string placeholders = "(";
+    std::vector<engine::Value> bound;
+    for (const auto& [column, value] : values) {
+        columns += quotedName(column) + ",";
+        placeholders += "?,";
+        bound.push_back(value);
+    }
+    columns.back() = ')';
+    placeholders.back() = ')';
+    performQuery("INSERT INTO " + table + columns + " VALUES " + placeholders, bound);
+}
+
+void SQLiteHelper::update(Row values, Row where, const std::string& table) {
+    std::vector<engine::Value> bound;
+    std::string sql = "UPDATE " + table + " SET " + assignments(values, ", ", bound);
+    if (!where.empty()) {
+        sql += " WHERE " + assignments(where, " AND ", bound);
+    }
+    performQuery(sql, bound);
+}
+
+void SQLiteHelper::remove(Row where, const std::string& table) {
+    std::vector<engine::Value> bound;
+    std::string sql = "DELETE FROM " + table;
+    if (!where.empty()) {
+        sql += " WHERE " + assignments(where, " AND ", bound);
+    }
+    performQuery(sql, bound);
+}
+
+std::string SQLiteHelper::encrypt(std::string text) {
+    return text;
+}
+
+std::string SQLiteHelper::decrypt(std::string text) {
+    return text;
+}

@@ -1,0 +1,162 @@
+// A test scene holding one board placed as the play screen places it, and a finger to drive it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board/ball.h"
+#include "board/game_layer.h"
+#include "board/line.h"
+#include "engine/event_dispatcher.h"
+#include "engine/headless.h"
+#include "engine/layer.h"
+#include "engine/scene_runner.h"
+#include "level/game_option.h"
+#include "level/load_level_data.h"
+
+namespace board_test {
+
+using Phase = engine::EventDispatcher::TouchPhase;
+
+// Header "N,0,0,N*N[,bridges]" and one path per pair.
+inline LevelRecord makeLevel(int size, const std::vector<std::vector<int>>& paths,
+                             const std::string& bridges = "") {
+    LevelRecord record;
+    record[0] = {std::to_string(size), "0", "0", std::to_string(size * size)};
+    if (!bridges.empty()) {
+        record[0].push_back(bridges);
+    }
+    for (size_t k = 0; k < paths.size(); ++k) {
+        std::vector<std::string>& items = record[static_cast<int>(k) + 1];
+        for (int cell : paths[k]) {
+            items.push_back(std::to_string(cell));
+        }
+    }
+    return record;
+}
+
+inline GameOption& levelOptions() {
+    static GameOption* option =
+        GameOption::getInstance() ? GameOption::getInstance() : new GameOption();
+    return *option;
+}
+
+// The board in a scene of its own: scale 0.99, centred in the window, touches forwarded by a
+// screen layer as the play screen forwards them.
+class BoardScene {
+public:
+    // Opens a fresh scene with a board for the level now in GameOption.
+    void open() {
+        engine::SceneRunner& runner = engine::SceneRunner::instance();
+        engine::Scene* scene = engine::Scene::create();
+        engine::Layer* screen = engine::Layer::create();
+        scene->addChild(screen);
+        board = GameLayer::create();
+        board->setScale(0.99f);
+        const engine::Size window = runner.getWindowSize();
+        const engine::Size size = board->getContentSize();
+        board->setPosition(0.5f * window.width - 0.5f * size.width,
+                           0.5f * window.height - 0.5f * size.height);
+        screen->addChild(board, 2);
+
+        auto* listener = engine::MultiTouchListener::create();
+        GameLayer* target = board;
+        listener->onTouchesBegan = [target](const auto& t, auto* e) {
+            target->onTouchesBegan(t, e);
+        };
+        listener->onTouchesMoved = [target](const auto& t, auto* e) {
+            target->onTouchesMoved(t, e);
+        };
+        listener->onTouchesEnded = [target](const auto& t, auto* e) {
+            target->onTouchesEnded(t, e);
+        };
+        listener->onTouchesCancelled = [target](const auto& t, auto* e) {
+            target->onTouchesCancelled(t, e);
+        };
+        runner.getEventDispatcher().addListener(listener, screen);
+        if (runner.getRunningScene() == nullptr) {
+            runner.runWithScene(scene);
+        } else {
+            runner.replaceScene(scene);
+        }
+        runner.runFrame(runner.getFrameInterval());
+    }
+
+    void open(const LevelRecord& level) {
+        levelOptions().setLevel(level, 5);
+        open();
+    }
+
+    // Design coordinates of a cell's centre on screen.
+    engine::Vec2 screenPoint(int cell) const {
+        return board->convertToWorldSpace(GameOption::getInstance()->getPoint(cell));
+    }
+
+    void queue(Phase phase, int cell) { queuePoint(phase, screenPoint(cell)); }
+    void queuePoint(Phase phase, engine::Vec2 point) {
+        engine::SceneRunner::instance().queueTouch(phase, 0, point);
+    }
+    void frame() {
+        engine::SceneRunner& runner = engine::SceneRunner::instance();
+        runner.runFrame(runner.getFrameInterval());
+    }
+    void touch(Phase phase, int cell) {
+        queue(phase, cell);
+        frame();
+    }
+    void down(int cell) { touch(Phase::Began, cell); }
+    void move(int cell) { touch(Phase::Moved, cell); }
+    void up(int cell) { touch(Phase::Ended, cell); }
+
+    // Down on the first cell, through the rest, up on the last; one frame for the lot.
+    void drag(const std::vector<int>& cells, bool lift = true) {
+        queue(Phase::Began, cells.front());
+        for (size_t i = 1; i < cells.size(); ++i) {
+            queue(Phase::Moved, cells[i]);
+        }
+        if (lift) {
+            queue(Phase::Ended, cells.back());
+        }
+        frame();
+    }
+
+    Ball* dotOn(int cell) const { return board->ballWithIndex(cell); }
+
+    // Cells of the pipe drawn from the dot on `cell`.
+    std::vector<int> pipe(int cell) const {
+        std::vector<int> cells;
+        if (const Ball* ball = dotOn(cell)) {
+            for (const Line* line : ball->linesDrawn()) {
+                cells.push_back(line->getIndex());
+            }
+        }
+        return cells;
+    }
+    std::vector<bool> hidden(int cell) const {
+        std::vector<bool> flags;
+        if (const Ball* ball = dotOn(cell)) {
+            for (const Line* line : ball->linesDrawn()) {
+                flags.push_back(line->isHideLine());
+            }
+        }
+        return flags;
+    }
+
+    GameLayer* board = nullptr;
+};
+
+// Engine up without drawing for every test of a suite.
+class BoardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::startHeadless({});
+        levelOptions();
+    }
+    void TearDown() override { engine::stopHeadless(); }
+
+    BoardScene scene;
+};
+
+}  // namespace board_test

@@ -1,0 +1,178 @@
+// Drawing pipes with a finger: extension, retreat, dots of other pairs, taps and cuts, moves.
+#include <gtest/gtest.h>
+
+#include "board_harness.h"
+#include "engine/audio.h"
+
+using namespace board_test;
+
+namespace {
+
+// 5 × 5, three pairs: 0-5 and 10-15 snake through two rows each (so 0 and 5 also touch
+// directly), 20-24 runs along the bottom row.
+LevelRecord snakeLevel() {
+    return makeLevel(5, {{0, 1, 2, 3, 4, 9, 8, 7, 6, 5},
+                         {10, 11, 12, 13, 14, 19, 18, 17, 16, 15},
+                         {20, 21, 22, 23, 24}});
+}
+
+constexpr int kOff = -1;  // a point off the board
+
+struct Step {
+    char phase;  // d(own), m(ove), u(p), c(ancel)
+    int cell;
+};
+
+struct PipeCase {
+    const char* name;
+    std::vector<Step> steps;
+    int dot;  // the dot whose pipe is checked
+    std::vector<int> expected;
+};
+
+class GestureTest : public BoardTest {
+protected:
+    void play(const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            Phase phase = step.phase == 'd'   ? Phase::Began
+                          : step.phase == 'm' ? Phase::Moved
+                          : step.phase == 'u' ? Phase::Ended
+                                              : Phase::Cancelled;
+            if (step.cell == kOff) {
+                scene.queuePoint(phase, {384, 1300});
+            } else {
+                scene.queue(phase, step.cell);
+            }
+            scene.frame();
+        }
+    }
+};
+
+TEST_F(GestureTest, FingerStepsFollowTheExtensionRules) {
+    const PipeCase cases[] = {
+        {"diagonal refused", {{'d', 0}, {'m', 6}}, 0, {0}},
+        {"two-cell jump refused", {{'d', 0}, {'m', 2}}, 0, {0}},
+        {"jump waits for the finger to come back",
+         {{'d', 0}, {'m', 2}, {'m', 1}, {'m', 2}},
+         0,
+         {0, 1, 2}},
+        {"retreat onto an earlier cell",
+         {{'d', 0}, {'m', 1}, {'m', 2}, {'m', 3}, {'m', 4}, {'m', 9}, {'m', 2}},
+         0,
+         {0, 1, 2}},
+        {"back onto its own dot", {{'d', 0}, {'m', 1}, {'m', 2}, {'m', 1}, {'m', 0}}, 0, {0}},
+        {"complete pipe refuses", {{'d', 0}, {'m', 5}, {'m', 6}}, 0, {0, 5}},
+        {"complete pipe grows after a retreat",
+         {{'d', 0}, {'m', 5}, {'m', 0}, {'m', 1}},
+         0,
+         {0, 1}},
+        {"other pair's dot stops the finger",
+         {{'d', 0}, {'m', 1}, {'m', 6}, {'m', 11}, {'m', 10}, {'m', 16}},
+         0,
+         {0, 1, 6, 11, 16}},
+        {"drawing from the second dot", {{'d', 5}, {'m', 6}, {'m', 7}}, 5, {5, 6, 7}},
+        {"begin on an empty cell starts nothing", {{'d', 1}, {'m', 0}, {'m', 5}}, 0, {}},
+        {"begin off the board starts nothing", {{'d', kOff}, {'m', 0}, {'m', 1}}, 0, {}},
+        {"moves after the lift draw nothing", {{'d', 0}, {'m', 1}, {'u', 1}, {'m', 2}}, 0, {0, 1}},
+        {"finger off the board is ignored",
+         {{'d', 0}, {'m', 1}, {'m', kOff}, {'m', 2}},
+         0,
+         {0, 1, 2}},
+    };
+    for (const PipeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.open(snakeLevel());
+        play(c.steps);
+        EXPECT_EQ(scene.pipe(c.dot), c.expected);
+    }
+}
+
+TEST_F(GestureTest, CompletingAPipeSoundsOnceAndTouchingItsDotCutsItBack) {
+    scene.open(snakeLevel());
+    engine::Audio& audio = engine::Audio::instance();
+    const int before = audio.effectsPlayed();
+    scene.drag({0, 5});
+    EXPECT_EQ(audio.effectsPlayed(), before + 1);
+    EXPECT_EQ(audio.lastEffect(), "dot.mp3");
+    EXPECT_TRUE(scene.board->isIncMove());
+
+    scene.drag({0});
+    EXPECT_EQ(scene.pipe(0), std::vector<int>{0});
+    EXPECT_FALSE(scene.board->isIncMove());
+    EXPECT_EQ(audio.effectsPlayed(), before + 1);
+    EXPECT_FALSE(scene.dotOn(0)->isFinish());
+}
+
+TEST_F(GestureTest, TouchingThePartnerClearsThePipe) {
+    scene.open(snakeLevel());
+    scene.drag({0, 1, 2});
+    scene.drag({5});
+    EXPECT_EQ(scene.pipe(0), std::vector<int>{});
+    EXPECT_EQ(scene.pipe(5), std::vector<int>{5});
+    EXPECT_EQ(scene.board->lineWithIndex(1), nullptr);
+}
+
+TEST_F(GestureTest, TouchingTheMiddleOfAPipeCutsItAndDrawsOnFromThere) {
+    scene.open(snakeLevel());
+    scene.drag({0, 1, 2, 3, 4});
+    scene.drag({2, 7});
+    EXPECT_EQ(scene.pipe(0), (std::vector<int>{0, 1, 2, 7}));
+    EXPECT_FALSE(scene.board->isIncMove());  // the same dot took the previous addition
+}
+
+TEST_F(GestureTest, AMoveIsAnAdditionToAnotherDotsPipe) {
+    struct Gesture {
+        const char* name;
+        std::vector<int> cells;
+        bool move;
+    };
+    const Gesture gestures[] = {
+        {"first addition on the board", {0, 1}, true},
+        {"same dot again", {1, 2}, false},
+        {"tap on its own dot only cuts", {0}, false},
+        {"another pair", {10, 11, 12}, true},
+        {"the partner dot starts again", {5}, true},
+        {"the partner dot goes on", {5, 6}, false},
+        {"back to the first dot", {0}, true},
+        {"cut in the middle of another pipe", {11}, false},
+        {"refused cells only", {11, 17}, false},
+        {"that pipe grows", {11, 16}, true},
+        {"completing the same pipe, then another pair's dot", {16, 15, 20}, false},
+    };
+    scene.open(snakeLevel());
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        scene.drag(g.cells);
+        EXPECT_EQ(scene.board->isIncMove(), g.move);
+    }
+    EXPECT_EQ(scene.pipe(10), (std::vector<int>{10, 11, 16, 15}));
+}
+
+TEST_F(GestureTest, SquaresShowOnlyOnceTheFingerLifts) {
+    scene.open(snakeLevel());
+    scene.drag({0, 1, 2}, false);
+    for (const Line* line : scene.dotOn(0)->linesDrawn()) {
+        EXPECT_TRUE(line->isBackgroundHide());
+    }
+    scene.up(2);
+    for (const Line* line : scene.dotOn(0)->linesDrawn()) {
+        EXPECT_FALSE(line->isBackgroundHide());
+    }
+    // Touching the pipe again hides them for the new gesture.
+    scene.down(1);
+    for (const Line* line : scene.dotOn(0)->linesDrawn()) {
+        EXPECT_TRUE(line->isBackgroundHide());
+    }
+}
+
+TEST_F(GestureTest, FirstSegmentShowsOnlyItsSquare) {
+    scene.open(snakeLevel());
+    scene.drag({0, 1});
+    const std::vector<Line*> lines = scene.dotOn(0)->getLinesDraw();
+    ASSERT_EQ(lines.size(), 2u);
+    lines[0]->setHideLine(false);
+    EXPECT_EQ(lines[0]->getDrawLine()->getOpacity(), 0);
+    EXPECT_TRUE(lines[1]->getDrawLine()->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// The level-cleared overlay, the pause overlay and the rate popup.
+#include <gtest/gtest.h>
+
+#include "board/ball.h"
+#include "common/common.h"
+#include "engine/log.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+#include "play/game_finish_layer.h"
+#include "play/pause_layer.h"
+#include "play_fixture.h"
+#include "screens/main_menu_scene.h"
+#include "screens/rate_popup_layer.h"
+
+namespace playtest {
+namespace {
+
+using Overlays = PlayTest;
+
+// Cells drawn on the board, pipe by pipe.
+size_t drawnSegments() {
+    size_t count = 0;
+    for (Ball* ball : PlayTest::board()->getBalls()) {
+        count += ball->linesDrawn().size();
+    }
+    return count;
+}
+
+// Clears the level shown and waits for the overlay.
+void clearLevel() {
+    PlayTest::solve();
+    PlayTest::frames(1);
+}
+
+const engine::Vec2 kFinishHome = overlayPanelPoint(0.2f, 0.2f);
+const engine::Vec2 kFinishReplay = overlayPanelPoint(0.5f, 0.2f);
+const engine::Vec2 kFinishContinue = overlayPanelPoint(0.8f, 0.2f);
+const engine::Vec2 kRateClose = ratePanelPoint(0.25f, 0.15f);
+const engine::Vec2 kRateRate = ratePanelPoint(0.75f, 0.15f);
+
+TEST(TimeText, WholeSecondsPaddedToThreeDigits) {
+    struct Case {
+        float seconds;
+        const char* text;
+    } cases[] = {{0, "000"},       {7.9f, "007"},  {59, "059"}, {59.9f, "059"}, {123, "123"},
+                 {999.99f, "999"}, {1234, "1234"}, {-3, "000"}, {1e30f, "000"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Common::timeToString(c.seconds), c.text) << c.seconds;
+    }
+}
+
+TEST_F(Overlays, LevelClearedShowsTheGameJustWon) {
+    openPlay(0, 0, 1);
+    frames(300);
+    clearLevel();
+    auto* finish = overlay<GameFinishLayer>();
+    ASSERT_NE(finish, nullptr);
+    int moves = static_cast<int>(solution().size());
+    std::string time = Common::timeToString(play()->getPlayTime());
+    EXPECT_EQ(texts("CLEAR!").size(), 1u);
+    EXPECT_EQ(texts("Move:" + std::to_string(moves)).size(), 2u);  // screen and overlay
+    EXPECT_EQ(texts("Time:" + time).size(), 2u);
+    int best = 0;
+    for (auto* sprite : nodesOf<engine::Sprite>(finish)) {
+        best += sprite->getFile() == "icon_best.png";
+    }
+    EXPECT_EQ(best, 2);
+}
+
+TEST_F(Overlays, LevelClearedOverlayTakesEveryTouchButItsButtons) {
+    openPlay(0, 0, 1);
+    clearLevel();
+    ASSERT_NE(overlay<GameFinishLayer>(), nullptr);
+    GamePlayScene* screen = play();
+    size_t segments = drawnSegments();
+    int hints = settings().getInt("lkdfjgha");
+
+    for (engine::Vec2 point :
+         {kPauseButton, kHintButton, kNextButton, kReplayButton, cellPoint(0),
+          overlayPanelPoint(0.35f, 0.2f), overlayPanelPoint(0.5f, 0.5f), engine::Vec2{5, 5}}) {
+        tap(point);
+        using Phase = engine::EventDispatcher::TouchPhase;
+        touch(Phase::Began, cellPoint(0));
+        touch(Phase::Moved, cellPoint(1));
+        touch(Phase::Ended, cellPoint(1));
+    }
+    EXPECT_EQ(play(), screen);
+    EXPECT_EQ(drawnSegments(), segments);
+    EXPECT_EQ(settings().getInt("lkdfjgha"), hints);
+    EXPECT_EQ(overlay<PauseLayer>(), nullptr);
+    EXPECT_FALSE(play()->isGamePaused());
+}
+
+TEST_F(Overlays, LevelClearedButtons) {
+    struct Case {
+        const char* name;
+        engine::Vec2 button;
+        int level;
+        int expectedLevel;
+        bool mainMenu;
+    } cases[] = {
+        {"home keeps the level", kFinishHome, 1, 1, true},
+        {"replay keeps the level", kFinishReplay, 1, 1, false},
+        {"continue opens the next", kFinishContinue, 1, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openPlay(0, 0, c.level);
+        clearLevel();
+        GamePlayScene* before = play();
+        tap(c.button);
+        frames(1);
+        EXPECT_EQ(settings().getInt("Level_Select"), c.expectedLevel);
+        if (c.mainMenu) {
+            EXPECT_EQ(play(), nullptr);
+            EXPECT_FALSE(nodesOf<MainMenuScene>(runner().getRunningScene()).empty());
+        } else {
+            ASSERT_NE(play(), nullptr);
+            EXPECT_NE(play(), before);
+            EXPECT_EQ(playText("Move:"), "Move:0");
+            EXPECT_EQ(overlay<GameFinishLayer>(), nullptr);
+        }
+    }
+}
+
+TEST_F(Overlays, ContinueAtTheLastLevelStaysAndLooksDisabled) {
+    const int last = Common::getInstance()->getLevelCount(0) - 1;
+    openPlay(0, 0, last);
+    clearLevel();
+    GamePlayScene* before = play();
+    tap(kFinishContinue);
+    frames(1);
+    EXPECT_EQ(play(), before);
+    EXPECT_EQ(settings().getInt("Level_Select"), last);
+    int halfOpaque = 0;
+    for (auto* button : nodesOf<engine::ImageButton>(overlay<GameFinishLayer>())) {
+        halfOpaque += !button->isEnabled() && button->getNormalNode()->getOpacity() == 128;
+    }
+    EXPECT_EQ(halfOpaque, 1);
+}
+
+TEST_F(Overlays, PauseOverlayTakesEveryTouchButItsButtons) {
+    openPlay();
+    tap(kPauseButton);
+    ASSERT_TRUE(play()->isGamePaused());
+    int hints = settings().getInt("lkdfjgha");
+    drag(solution()[0]);
+    for (engine::Vec2 point : {kHintButton, kNextButton, kPauseButton, kReplayButton}) {
+        tap(point);
+    }
+    EXPECT_EQ(drawnSegments(), 0u);
+    EXPECT_EQ(settings().getInt("lkdfjgha"), hints);
+    EXPECT_EQ(settings().getInt("Level_Select"), 0);
+    EXPECT_EQ(nodesOf<PauseLayer>(play()).size(), 1u);
+}
+
+TEST_F(Overlays, PauseOverlayMarksTheStoredTheme) {
+    const char* marks[] = {"Orchard/select.png", "Noel/select.png", "Halloween/select.png"};
+    openPlay();
+    tap(kPauseButton);
+    auto markFile = [] {
+        for (auto* sprite : nodesOf<engine::Sprite>(overlay<PauseLayer>())) {
+            if (sprite->getFile().find("select.png") != std::string::npos) {
+                return sprite;
+            }
+        }
+        return static_cast<engine::Sprite*>(nullptr);
+    };
+    ASSERT_NE(markFile(), nullptr);
+    EXPECT_EQ(markFile()->getFile(), marks[0]);
+    for (int theme : {2, 1, 1, 0}) {
+        SCOPED_TRACE(theme);
+        tap(overlayPanelPoint(0.25f + 0.25f * theme, 0.5f));
+        EXPECT_EQ(settings().getInt("kStyle"), theme);
+        EXPECT_EQ(markFile()->getFile(), marks[theme]);
+        EXPECT_NEAR(markFile()->convertToWorldSpace({60, 60}).x,
+                    overlayPanelPoint(0.25f + 0.25f * theme, 0.5f).x, 0.01);
+        EXPECT_TRUE(play()->isGamePaused());
+    }
+}
+
+TEST_F(Overlays, PauseReplayAndHomeReplaceTheScreen) {
+    settings().setInt("kStyle", 1);
+    openPlay();
+    drag({solution()[0][0], solution()[0][1]});
+    tap(kPauseButton);
+    tap(overlayPanelPoint(0.6f, 0.2f));  // replay
+    frames(1);
+    ASSERT_NE(play(), nullptr);
+    EXPECT_FALSE(play()->isGamePaused());
+    EXPECT_EQ(playText("Move:"), "Move:0");
+    EXPECT_EQ(drawnSegments(), 0u);
+
+    tap(kPauseButton);
+    tap(overlayPanelPoint(0.4f, 0.2f));  // home
+    frames(1);
+    EXPECT_EQ(play(), nullptr);
+    EXPECT_FALSE(nodesOf<MainMenuScene>(runner().getRunningScene()).empty());
+}
+
+TEST_F(Overlays, RatePopupComesEveryThirdClearUntilAnswered) {
+    struct Case {
+        int cleared;  // "skejhiq3ng" before this clear
+        bool rated;
+        bool popup;
+    } cases[] = {{0, false, false}, {1, false, false}, {2, false, true}, {3, false, false},
+                 {5, false, true},  {2, true, false},  {8, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cleared << (c.rated ? " rated" : ""));
+        settings().setInt("skejhiq3ng", c.cleared);
+        settings().setBool("Rated", c.rated);
+        openPlay(0, 0, 1);
+        clearLevel();
+        EXPECT_EQ(settings().getInt("skejhiq3ng"), c.cleared + 1);
+        auto* popup = overlay<RatePopupLayer>();
+        EXPECT_EQ(popup != nullptr, c.popup);
+        if (popup != nullptr) {
+            EXPECT_EQ(popup->getParent(), overlay<GameFinishLayer>());
+            EXPECT_EQ(popup->getLocalZOrder(), 100);
+        }
+    }
+}
+
+TEST_F(Overlays, ThirdClearOfAFreshInstallAsksOnceAndBothAnswersStick) {
+    for (engine::Vec2 answer : {kRateClose, kRateRate}) {
+        TearDown();
+        SetUp();
+        std::vector<std::string> lines;
+        engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+        for (int clear = 1; clear <= 3; ++clear) {
+            openPlay(0, 0, clear);
+            clearLevel();
+            EXPECT_EQ(overlay<RatePopupLayer>() != nullptr, clear == 3) << clear;
+        }
+        tap(answer);
+        frames(1);
+        engine::setLogSink(nullptr);
+        EXPECT_EQ(overlay<RatePopupLayer>(), nullptr);
+        EXPECT_TRUE(settings().getBool("Rated"));
+        bool asked = false;
+        for (const std::string& line : lines) {
+            asked |= line.find("rate page") != std::string::npos;
+        }
+        EXPECT_EQ(asked, answer == kRateRate);
+        // The overlay beneath works again.
+        tap(kFinishContinue);
+        frames(1);
+        EXPECT_EQ(settings().getInt("Level_Select"), 4);
+        for (int clear = 4; clear <= 6; ++clear) {
+            openPlay(0, 0, clear);
+            clearLevel();
+            EXPECT_EQ(overlay<RatePopupLayer>(), nullptr) << clear;
+        }
+    }
+}
+
+TEST_F(Overlays, RatePopupTakesEveryTouchButItsButtons) {
+    settings().setInt("skejhiq3ng", 2);
+    openPlay(0, 0, 1);
+    clearLevel();
+    ASSERT_NE(overlay<RatePopupLayer>(), nullptr);
+    GamePlayScene* screen = play();
+    for (engine::Vec2 point :
+         {kFinishHome, kFinishReplay, kFinishContinue, ratePanelPoint(0.5f, 0.5f),
+          ratePanelPoint(0.1f, 0.85f), engine::Vec2{10, 1300}}) {
+        tap(point);
+    }
+    frames(1);
+    EXPECT_EQ(play(), screen);
+    EXPECT_NE(overlay<RatePopupLayer>(), nullptr);
+    EXPECT_FALSE(settings().getBool("Rated"));
+
+    // Held down, a button shows its larger label; lifted elsewhere it does nothing.
+    using Phase = engine::EventDispatcher::TouchPhase;
+    touch(Phase::Began, kRateClose);
+    std::vector<float> shown;
+    for (auto* label : nodesOf<engine::Label>(overlay<RatePopupLayer>())) {
+        if (label->getString() == "Close" && label->isVisibleInTree()) {
+            shown.push_back(label->getFontSize());
+        }
+    }
+    EXPECT_EQ(shown, std::vector<float>{28});
+    touch(Phase::Moved, ratePanelPoint(0.5f, 0.6f));
+    touch(Phase::Ended, ratePanelPoint(0.5f, 0.6f));
+    EXPECT_NE(overlay<RatePopupLayer>(), nullptr);
+    EXPECT_FALSE(settings().getBool("Rated"));
+}
+
+}  // namespace
+}  // namespace playtest

@@ -1,0 +1,180 @@
+// Level selection: rows of five boxes, stars, the delayed release, taps between boxes.
+#include "level/game_option.h"
+#include "play/game_play_scene.h"
+#include "screens/level_select_box.h"
+#include "screens/level_select_cell.h"
+#include "screens/level_select_scene.h"
+#include "screens/stage_select_scene.h"
+#include "selection_fixture.h"
+
+namespace selectiontest {
+namespace {
+
+// Rows of 150 units from the top of a table 185 units shorter than the window; a row's boxes
+// are centred 90 units above its slot's bottom.
+constexpr float kColumns[5] = {0.1f, 0.3f, 0.5f, 0.7f, 0.9f};
+engine::Vec2 boxPoint(int row, int column) {
+    return {kColumns[column] * kW, kH - 185 - 150 * (row + 1) + 90};
+}
+
+// Visible boxes of the running scene by level.
+LevelSelectBox* boxOf(int level) {
+    for (LevelSelectBox* box : nodesOf<LevelSelectBox>()) {
+        if (box->getLevel() == level && box->isVisibleInTree()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+class LevelSelectTest : public SelectionTest {
+protected:
+    void SetUp() override {
+        SelectionTest::SetUp();
+        if (GameOption::getInstance() == nullptr) {
+            new GameOption();  // process-wide, as at launch
+        }
+    }
+    void openLevels(int mode, int grid, int count) {
+        settings().setInt("Mode_Select", mode);
+        settings().setInt("Grid_Select", grid);
+        Common::getInstance()->setLevelCount(mode == 1 ? 10 + grid : grid, count);
+        open(LevelSelectScene::createScene());
+    }
+    static engine::TableView* table() { return screen<LevelSelectScene>()->getTable(); }
+};
+
+TEST_F(LevelSelectTest, OnlyFullRowsOfFiveGetBoxes) {
+    struct Case {
+        int count, rows;
+    };
+    for (Case c : {Case{13, 2}, Case{5, 1}, Case{4, 0}, Case{0, 0}}) {
+        SCOPED_TRACE(c.count);
+        openLevels(1, 2, c.count);
+        EXPECT_EQ(table()->getDataSource()->numberOfCellsInTableView(table()), c.rows);
+        for (int level = 0; level < c.count; ++level) {
+            EXPECT_EQ(labelsReading(std::to_string(level + 1)).size(), level < 5 * c.rows ? 1u : 0u)
+                << level;
+        }
+        EXPECT_EQ(labelsReading("Grid 7x7").size(), 1u);
+        ASSERT_EQ(labelsReading("Bridge").size(), 1u);
+    }
+}
+
+TEST_F(LevelSelectTest, TappingABoxStoresItsLevelAndOpensPlay) {
+    openLevels(0, 0, 150);
+    int sounds = audio().effectsPlayed();
+    tap(boxPoint(1, 1));
+    EXPECT_EQ(settings().getInt("Level_Select", -1), 6);
+    EXPECT_NE(screen<GamePlayScene>(), nullptr);
+    EXPECT_EQ(audio().effectsPlayed(), sounds + 1);
+    EXPECT_EQ(audio().lastEffect(), "sound/Button.mp3");
+}
+
+TEST_F(LevelSelectTest, PressBetweenBoxesSelectsNothing) {
+    openLevels(0, 0, 150);
+    LevelSelectBox* first = boxOf(0);
+    ASSERT_NE(first, nullptr);
+    // Premise: the boxes leave a gap at 0.2 W.
+    ASSERT_LT(first->getContentSize().width, 0.2f * kW);
+    ASSERT_GT(first->getContentSize().width, 0);
+    int sounds = audio().effectsPlayed();
+    engine::Vec2 gap{0.2f * kW, boxPoint(0, 0).y};
+    touch(Phase::Began, gap);
+    for (LevelSelectBox* box : nodesOf<LevelSelectBox>()) {
+        EXPECT_EQ(box->getBoxImage()->getScale(), 1.0f);
+    }
+    touch(Phase::Ended, gap);
+    frames(10);
+    EXPECT_NE(screen<LevelSelectScene>(), nullptr);
+    EXPECT_FALSE(settings().has("Level_Select"));
+    EXPECT_EQ(audio().effectsPlayed(), sounds);
+}
+
+TEST_F(LevelSelectTest, PressTurnedIntoScrollShrinksTheBoxOnlyUntilTheScroll) {
+    openLevels(0, 0, 150);
+    touch(Phase::Began, boxPoint(0, 2));
+    LevelSelectBox* pressed = boxOf(2);
+    ASSERT_NE(pressed, nullptr);
+    EXPECT_FLOAT_EQ(pressed->getBoxImage()->getScale(), LevelSelectBox::kPressedScale);
+
+    touch(Phase::Moved, boxPoint(0, 2) + engine::Vec2(0, 40));  // the scroll starts
+    EXPECT_FLOAT_EQ(pressed->getBoxImage()->getScale(), LevelSelectBox::kPressedScale);
+    for (int i = 0; i < 8; ++i) {  // 0.13 s more of dragging
+        touch(Phase::Moved, boxPoint(0, 2) + engine::Vec2(0, 40 + 30 * (i + 1)));
+    }
+    EXPECT_FLOAT_EQ(pressed->getBoxImage()->getScale(), 1.0f);
+    touch(Phase::Ended, boxPoint(0, 2) + engine::Vec2(0, 280));
+    frames(120);
+    EXPECT_NE(screen<LevelSelectScene>(), nullptr);
+    EXPECT_FALSE(settings().has("Level_Select"));
+    EXPECT_GT(table()->getScrollOffset(), 200);
+}
+
+TEST_F(LevelSelectTest, ScrolledRowsAreRefilledWithTheirOwnLevels) {
+    openLevels(1, 4, 150);
+    // A slow drag up by four rows, held still before the finger lifts: no fling.
+    drag(boxPoint(6, 0), 600, 20);
+    frames(30);
+    touch(Phase::Ended, boxPoint(6, 0) + engine::Vec2(0, 600));
+    frames(30);
+    EXPECT_NEAR(table()->getScrollOffset(), 600, 1);
+    // Only the rows in view (and one below) exist.
+    EXPECT_LE(nodesOf<LevelSelectCell>().size(), 10u);
+
+    LevelSelectBox* box = boxOf(33);  // row 6, fourth column
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getNumberLabel()->getString(), "34");
+    engine::Vec2 where = box->getParent()->convertToWorldSpace(box->getPosition());
+    EXPECT_NEAR(where.x, boxPoint(0, 3).x, 0.5f);
+    EXPECT_NEAR(where.y, boxPoint(6, 3).y + 600, 1);
+    tap(where);
+    EXPECT_EQ(settings().getInt("Level_Select", -1), 33);
+    EXPECT_NE(screen<GamePlayScene>(), nullptr);
+}
+
+TEST_F(LevelSelectTest, StarsShowClearedLevelsAfterReentering) {
+    clear(1, 0, 7);
+    openLevels(1, 0, 10);
+    clear(1, 0, 3);  // cleared while this screen is up
+    EXPECT_FALSE(boxOf(3)->getStar()->isVisible());
+    EXPECT_TRUE(boxOf(7)->getStar()->isVisible());
+
+    key();  // back to stage selection, then in again
+    ASSERT_NE(screen<StageSelectScene>(), nullptr);
+    tap({0.5f * kW, kH - 150 - 50});
+    ASSERT_NE(screen<LevelSelectScene>(), nullptr);
+    for (int level = 0; level < 10; ++level) {
+        EXPECT_EQ(boxOf(level)->getStar()->isVisible(), level == 3 || level == 7) << level;
+    }
+    // A cleared level opens like any other.
+    tap(boxPoint(0, 3));
+    EXPECT_EQ(settings().getInt("Level_Select", -1), 3);
+    EXPECT_NE(screen<GamePlayScene>(), nullptr);
+}
+
+TEST_F(LevelSelectTest, BoxesIgnoringSelectionKeepTheirSize) {
+    LevelSelectBox* box = LevelSelectBox::create(0);
+    box->setLevelType(-1);
+    box->select(true);
+    EXPECT_EQ(box->getBoxImage()->getScale(), 1.0f);
+    box->setLevelType(0);
+    box->select(true);
+    EXPECT_EQ(box->getBoxImage()->getScale(), LevelSelectBox::kPressedScale);
+}
+
+TEST_F(LevelSelectTest, DamagedSelectionGivesAnEmptyList) {
+    for (int grid : {42, -3, 15}) {
+        SCOPED_TRACE(grid);
+        Common::getInstance()->setLevelCount(15, 50);  // mode 1's grid 5, never mode 0's
+        settings().setInt("Mode_Select", 0);
+        settings().setInt("Grid_Select", grid);
+        open(LevelSelectScene::createScene());
+        EXPECT_TRUE(nodesOf<LevelSelectBox>().empty());
+        tap(backButton(true));
+        EXPECT_NE(screen<StageSelectScene>(), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace selectiontest

@@ -1,0 +1,277 @@
+// Start-up: the working database "stage" and the process-wide objects.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/scene_runner.h"
+#include "engine/settings.h"
+#include "level/game_option.h"
+#include "screens/app_delegate.h"
+#include "store/data_helper.h"
+#include "store/database_file.h"
+#include "store/setting_keys.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "dotweave-startup-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        fs::create_directories(dataDir());
+        fs::create_directories(assetDir());
+        savedRoots_ = engine::Files::instance().getAssetRoots();
+        engine::Files::instance().setWritablePath(dataDir().string());
+        engine::Settings::instance().open((dataDir() / "settings.db").string());
+        engine::setLogSink([this](const std::string& line) { logLines_.push_back(line); });
+    }
+    void TearDown() override {
+        endProcess();
+        engine::setLogSink(nullptr);
+        engine::Settings::instance().close();
+        engine::Files::instance().setAssetRoots(savedRoots_);
+        fs::remove_all(root_);
+    }
+
+    // What dies with the process: the two long-lived objects.
+    void endProcess() {
+        delete SQLiteHelper::getInstance();
+        delete GameOption::getInstance();
+    }
+    // A start of the game as far as its launch set-up.
+    void start() {
+        endProcess();
+        logLines_.clear();
+        AppDelegate::launchSetUp();
+    }
+    // Data.db is then looked up only in the test's own asset root: missing, or these bytes.
+    void shipDatabase(const std::string* bytes) {
+        fs::remove(assetDir() / "Data.db");
+        if (bytes) {
+            writeBytes(assetDir() / "Data.db", *bytes);
+        }
+        engine::Files::instance().setAssetRoots({assetDir().string()});
+    }
+
+    fs::path dataDir() const { return root_ / "data"; }
+    fs::path assetDir() const { return root_ / "assets"; }
+    fs::path stage() const { return dataDir() / "stage"; }
+    std::string shippedBytes() const { return readBytes(DOTWEAVE_BINARY_DIR "/assets/Data.db"); }
+    bool copied() const { return logged("dest example open"); }
+    bool logged(const std::string& line) const {
+        for (const std::string& l : logLines_) {
+            if (l == line) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void recordProgress() { DataHelper::updateLeveLComplate(1, 3, 7, 12, 34); }
+    bool hasProgress() { return DataHelper::LevelComplate(1, 3, 7); }
+    std::string stamp() const {
+        return engine::Settings::instance().getString(setting::kDBKey, setting::kDBKeyDefault);
+    }
+
+    fs::path root_;
+    std::vector<std::string> savedRoots_;
+    std::vector<std::string> logLines_;
+};
+
+TEST_F(StartupTest, FirstStartCopiesTheShippedDatabase) {
+    start();
+    EXPECT_EQ(engine::Files::instance().getSearchPaths(),
+              (std::vector<std::string>{"data", "res", "fonts", "sound"}));
+    ASSERT_FALSE(logLines_.empty());
+    EXPECT_EQ(logLines_[0], stage().string());
+    EXPECT_TRUE(logged("source example path " DOTWEAVE_BINARY_DIR "/assets/Data.db"));
+    EXPECT_TRUE(copied());
+    EXPECT_EQ(stamp(), "28062016");
+    EXPECT_EQ(readBytes(stage()), shippedBytes());
+    EXPECT_FALSE(fs::exists(dataDir() / "stage.bak"));
+    EXPECT_FALSE(fs::exists(dataDir() / "stage.tmp"));
+    ASSERT_NE(SQLiteHelper::getInstance(), nullptr);
+    EXPECT_NE(GameOption::getInstance(), nullptr);
+    EXPECT_FALSE(hasProgress());
+    recordProgress();
+    EXPECT_TRUE(hasProgress());
+}
+
+TEST_F(StartupTest, LaterStartsKeepProgressUnlessStampOrFileIsGone) {
+    start();
+    recordProgress();
+
+    start();
+    EXPECT_FALSE(copied());
+    EXPECT_TRUE(hasProgress());
+
+    endProcess();
+    fs::remove(stage());
+    start();
+    EXPECT_TRUE(copied());
+    EXPECT_EQ(readBytes(stage()), shippedBytes());
+    EXPECT_FALSE(fs::exists(dataDir() / "stage.bak"));
+}
+
+// A different stamp replaces the database; the one it replaces is kept as stage.bak. The empty
+// stamp is what a damaged settings store reads.
+TEST_F(StartupTest, OtherStampCopiesAgainAndKeepsTheOldFile) {
+    for (const char* otherStamp : {"27062016", ""}) {
+        start();
+        recordProgress();
+        endProcess();
+        std::string progress = readBytes(stage());
+        engine::Settings::instance().setString(setting::kDBKey, otherStamp);
+
+        start();
+        EXPECT_TRUE(copied()) << otherStamp;
+        EXPECT_EQ(stamp(), "28062016");
+        EXPECT_FALSE(hasProgress()) << otherStamp;
+        EXPECT_EQ(readBytes(dataDir() / "stage.bak"), progress) << otherStamp;
+    }
+}
+
+TEST_F(StartupTest, DamagedStageIsSetAsideAndCopiedAgain) {
+    const std::string damaged[] = {"", "not a database at all", std::string(4096, '\x7f')};
+    for (const std::string& bytes : damaged) {
+        start();
+        endProcess();
+        writeBytes(stage(), bytes);
+        start();
+        EXPECT_TRUE(copied());
+        EXPECT_EQ(readBytes(stage()), shippedBytes());
+        EXPECT_EQ(readBytes(dataDir() / "stage.damaged"), bytes);
+        recordProgress();
+        EXPECT_TRUE(hasProgress());
+    }
+}
+
+// A crash in the middle of a write leaves stage with a hot journal: that is a whole database
+// once the journal is rolled back, not a damaged one.
+TEST_F(StartupTest, InterruptedWriteIsRolledBackNotSetAside) {
+    start();
+    recordProgress();
+    endProcess();
+    fs::create_directory(root_ / "crash");
+    fs::copy_file(stage(), root_ / "crash" / "stage");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open((root_ / "crash" / "stage").c_str(), &writer), SQLITE_OK);
+    // A tiny cache makes the open transaction spill changed pages into the file itself.
+    sqlite3_exec(writer,
+                 "PRAGMA cache_size = 2; BEGIN; "
+                 "CREATE TABLE filler (x BLOB); "
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                 "INSERT INTO filler SELECT randomblob(2000) FROM n; "
+                 "DELETE FROM info;",
+                 nullptr, nullptr, nullptr);
+    // The files as a killed process leaves them.
+    fs::copy_file(root_ / "crash" / "stage", stage(), fs::copy_options::overwrite_existing);
+    fs::copy_file(root_ / "crash" / "stage-journal", dataDir() / "stage-journal");
+    sqlite3_close(writer);
+    ASSERT_GT(fs::file_size(dataDir() / "stage-journal"), 0u);
+
+    start();
+    EXPECT_FALSE(copied());
+    EXPECT_FALSE(fs::exists(dataDir() / "stage.damaged"));
+    EXPECT_TRUE(hasProgress());
+    EXPECT_TRUE(SQLiteHelper::getInstance()->performQuery("SELECT * FROM filler").empty());
+}
+
+TEST_F(StartupTest, UnusableDataDbNeverReplacesAGoodStage) {
+    const std::string empty, garbage = "SQLite format 3 but torn";
+    struct Case {
+        const char* what;
+        const std::string* shipped;
+    } cases[] = {{"missing", nullptr}, {"empty", &empty}, {"garbage", &garbage}};
+    for (const Case& c : cases) {
+        engine::Files::instance().setAssetRoots(savedRoots_);
+        start();
+        recordProgress();
+        engine::Settings::instance().setString(setting::kDBKey, "");
+        shipDatabase(c.shipped);
+        start();
+        EXPECT_FALSE(copied()) << c.what;
+        EXPECT_TRUE(hasProgress()) << c.what;
+        EXPECT_FALSE(fs::exists(dataDir() / "stage.tmp")) << c.what;
+    }
+}
+
+// With no usable Data.db on the first start the game runs without progress, and the next start
+// with a good one puts it in place.
+TEST_F(StartupTest, FirstStartWithoutDataDbRecoversLater) {
+    shipDatabase(nullptr);
+    start();
+    recordProgress();
+    EXPECT_FALSE(hasProgress());
+
+    engine::Files::instance().setAssetRoots(savedRoots_);
+    start();
+    EXPECT_TRUE(copied());
+    recordProgress();
+    EXPECT_TRUE(hasProgress());
+}
+
+// An interrupted copy leaves at most stage.tmp behind; a copy that cannot be written keeps the
+// old file whole.
+TEST_F(StartupTest, CopyGoesThroughATemporaryFile) {
+    start();
+    recordProgress();
+    endProcess();
+    std::string progress = readBytes(stage());
+
+    fs::create_directory(dataDir() / "stage.tmp");  // cannot be opened for writing
+    engine::Settings::instance().setString(setting::kDBKey, "");
+    start();
+    EXPECT_TRUE(logged("dest example not open"));
+    EXPECT_EQ(readBytes(stage()), progress);
+    EXPECT_TRUE(hasProgress());
+
+    endProcess();
+    fs::remove(dataDir() / "stage.tmp");
+    writeBytes(dataDir() / "stage.tmp", "torn half of an earlier copy");
+    engine::Settings::instance().setString(setting::kDBKey, "");
+    start();
+    EXPECT_TRUE(copied());
+    EXPECT_EQ(readBytes(stage()), shippedBytes());
+    EXPECT_FALSE(fs::exists(dataDir() / "stage.tmp"));
+}
+
+TEST(AppDelegateMoments, BackgroundStopsTheLoopAndForegroundRestartsIt) {
+    AppDelegate app;
+    engine::SceneRunner& runner = engine::SceneRunner::instance();
+    engine::Audio::instance().open(true);
+    engine::Audio::instance().setMusicVolume(0.5f);
+    app.didEnterBackground();
+    EXPECT_TRUE(runner.isLoopStopped());
+    app.willEnterForeground();
+    EXPECT_FALSE(runner.isLoopStopped());
+    EXPECT_FLOAT_EQ(engine::Audio::instance().getMusicVolume(), 0.5f);
+
+    app.initContextAttributes();
+    const engine::ContextAttributes& attributes = engine::Application::getContextAttributes();
+    EXPECT_EQ(attributes.red + attributes.green + attributes.blue + attributes.alpha, 32);
+    EXPECT_EQ(attributes.depth, 24);
+    EXPECT_EQ(attributes.stencil, 8);
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// levelgen: the one program for the level-pack format.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "level/load_level_data.h"
+#include "levelgen/board_text.h"
+#include "levelgen/generator.h"
+#include "levelgen/pack_file.h"
+#include "levelgen/progress.h"
+#include "levelgen/puzzle_solver.h"
+#include "levelgen/rules.h"
+#include "levelgen/verifier.h"
+
+using namespace levelgen;
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+const char kUsage[] =
+    "usage: levelgen COMMAND ...\n"
+    "  generate --mode M --grid G --count C --seed S [--threads T]\n"
+    "                          levels as plain text on stdout, easiest first\n"
+    "  pack PLAIN PACK         scramble a plain text file into a pack\n"
+    "  unpack PACK             a pack's plain text on stdout, one level a line\n"
+    "  show PACK LEVEL         a level and its stored solution as text\n"
+    "  solve PACK [LEVEL...]   solve levels from their dots alone (all when none given)\n"
+    "  verify [--mode M] [--threads T] PACK...\n"
+    "                          check every level and pack; exit 1 naming any failure\n";
+
+int usage() {
+    std::fputs(kUsage, stderr);
+    return kUsageError;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int defaultThreads() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// "--name value" options before the positional arguments; false on a malformed option.
+bool parseOptions(const std::vector<std::string>& args, std::map<std::string, std::string>& options,
+                  std::vector<std::string>& positional) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i].rfind("--", 0) == 0) {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "levelgen: %s needs a value\n", args[i].c_str());
+                return false;
+            }
+            options[args[i].substr(2)] = args[i + 1];
+            ++i;
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    return true;
+}
+
+// A whole decimal number within [lo, hi]; false otherwise.
+bool parseNumber(const std::string& text, long long lo, long long hi, long long& value) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return *end == '\0' && value >= lo && value <= hi;
+}
+
+bool numberOption(const std::map<std::string, std::string>& options, const std::string& name,
+                  long long lo, long long hi, long long& value, bool required) {
+    auto it = options.find(name);
+    if (it == options.end()) {
+        if (required) {
+            std::fprintf(stderr, "levelgen: --%s is required\n", name.c_str());
+        }
+        return !required;
+    }
+    if (!parseNumber(it->second, lo, hi, value)) {
+        std::fprintf(stderr, "levelgen: --%s wants a number from %lld to %lld\n", name.c_str(), lo,
+                     hi);
+        return false;
+    }
+    return true;
+}
+
+int generate(const std::vector<std::string>& args) {
+    std::map<std::string, std::string> options;
+    std::vector<std::string> positional;
+    long long mode = 0, grid = 0, count = 0, seed = 0, threads = defaultThreads();
+    if (!parseOptions(args, options, positional) || !positional.empty() ||
+        !numberOption(options, "mode", 0, 1, mode, true) ||
+        !numberOption(options, "grid", 0, 9, grid, true) ||
+        !numberOption(options, "count", 1, 100000, count, true) ||
+        !numberOption(options, "seed", 0, INT64_MAX, seed, true) ||
+        !numberOption(options, "threads", 1, 256, threads, false)) {
+        return usage();
+    }
+    auto start = std::chrono::steady_clock::now();
+    Progress progress("generate");
+    GenerateOptions generateOptions;
+    generateOptions.mode = static_cast<int>(mode);
+    generateOptions.grid = static_cast<int>(grid);
+    generateOptions.count = static_cast<int>(count);
+    generateOptions.seed = static_cast<uint64_t>(seed);
+    generateOptions.threads = static_cast<int>(threads);
+    generateOptions.progress = [&](int done, int total) { progress.update(done, total); };
+    std::vector<Level> levels = generateLevels(generateOptions);
+    // Classic packs end every line; bridge packs have no final line break, so the loading
+    // screen's counts equal the levels in both folders.
+    std::string text;
+    int pairs = 0;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        text += levels[i].toLine();
+        if (mode == 0 || i + 1 < levels.size()) {
+            text += '\n';
+        }
+        pairs += static_cast<int>(levels[i].paths.size());
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fprintf(stderr, "levelgen: generated %zu levels (%d pairs) in %.1f s\n", levels.size(),
+                 pairs, secondsSince(start));
+    return 0;
+}
+
+int pack(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        return usage();
+    }
+    std::string plain;
+    if (!readPlainFile(args[0], plain)) {
+        std::fprintf(stderr, "levelgen: cannot read %s\n", args[0].c_str());
+        return 1;
+    }
+    return writePack(args[1], plain) ? 0 : 1;
+}
+
+bool readPack(const std::string& path, PackFile& pack) {
+    pack = PackFile::read(path);
+    if (!pack.readable) {
+        std::fprintf(stderr, "levelgen: cannot read %s\n", path.c_str());
+    }
+    return pack.readable;
+}
+
+int unpack(const std::vector<std::string>& args) {
+    PackFile file;
+    if (args.size() != 1) {
+        return usage();
+    }
+    if (!readPack(args[0], file)) {
+        return 1;
+    }
+    std::fwrite(file.plain.data(), 1, file.plain.size(), stdout);
+    return 0;
+}
+
+bool levelNumber(const PackFile& pack, const std::string& text, int& level) {
+    long long value = 0;
+    if (!parseNumber(text, 0, static_cast<long long>(pack.lines.size()) - 1, value)) {
+        std::fprintf(stderr, "levelgen: %s has no level %s\n", pack.path.c_str(), text.c_str());
+        return false;
+    }
+    level = static_cast<int>(value);
+    return true;
+}
+
+int show(const std::vector<std::string>& args) {
+    PackFile file;
+    int level = 0;
+    if (args.size() != 2) {
+        return usage();
+    }
+    if (!readPack(args[0], file) || !levelNumber(file, args[1], level)) {
+        return 1;
+    }
+    Level shown = Level::fromRecord(LoadLevelData::parseLevel(file.lines[level]));
+    std::printf("%s level %d: %dx%d, %zu pairs, score %d\n%s", file.path.c_str(), level, shown.size,
+                shown.size, shown.paths.size(), shown.score, drawLevel(shown).c_str());
+    std::string fault = checkSolution(shown);
+    if (!fault.empty()) {
+        std::printf("stored solution breaks the rules: %s\n", fault.c_str());
+    }
+    return 0;
+}
+
+int solve(const std::vector<std::string>& args) {
+    PackFile file;
+    if (args.empty()) {
+        return usage();
+    }
+    if (!readPack(args[0], file)) {
+        return 1;
+    }
+    std::vector<int> levels;
+    for (size_t i = 1; i < args.size(); ++i) {
+        int level = 0;
+        if (!levelNumber(file, args[i], level)) {
+            return 1;
+        }
+        levels.push_back(level);
+    }
+    if (levels.empty()) {
+        for (size_t i = 0; i < file.lines.size(); ++i) {
+            levels.push_back(static_cast<int>(i));
+        }
+    }
+    int notUnique = 0;
+    for (int level : levels) {
+        Level stored = Level::fromRecord(LoadLevelData::parseLevel(file.lines[level]));
+        auto start = std::chrono::steady_clock::now();
+        SolveReport report = PuzzleSolver::solve(Puzzle::of(stored));
+        std::printf("level %d: %s (%lld conflicts, %d SAT calls, %.1f ms)\n", level,
+                    verdictName(report.verdict), static_cast<long long>(report.conflicts),
+                    report.satCalls, 1000 * secondsSince(start));
+        for (const Level& solution : report.solutions) {
+            std::printf("%s", drawLevel(solution).c_str());
+        }
+        notUnique += report.verdict != Verdict::Unique;
+    }
+    return notUnique == 0 ? 0 : 1;
+}
+
+int verify(const std::vector<std::string>& args) {
+    std::map<std::string, std::string> options;
+    std::vector<std::string> packs;
+    long long mode = -1, threads = defaultThreads();
+    if (!parseOptions(args, options, packs) || packs.empty() ||
+        !numberOption(options, "mode", 0, 1, mode, false) ||
+        !numberOption(options, "threads", 1, 256, threads, false)) {
+        return usage();
+    }
+    auto start = std::chrono::steady_clock::now();
+    VerifyReport report;
+    {
+        Progress progress("verify");
+        VerifyOptions verifyOptions;
+        verifyOptions.mode = static_cast<int>(mode);
+        verifyOptions.threads = static_cast<int>(threads);
+        verifyOptions.progress = [&](int done, int total) { progress.update(done, total); };
+        report = verifyPacks(packs, verifyOptions);
+    }
+    for (const std::string& failure : report.failures) {
+        std::printf("FAIL %s\n", failure.c_str());
+    }
+    std::printf("levelgen verify: %d packs, %d levels, %d pairs, %zu failures, %.1f s\n",
+                report.packs, report.levels, report.pairs, report.failures.size(),
+                secondsSince(start));
+    return report.failures.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return usage();
+    }
+    std::string command = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "generate") {
+        return generate(args);
+    }
+    if (command == "pack") {
+        return pack(args);
+    }
+    if (command == "unpack") {
+        return unpack(args);
+    }
+    if (command == "show") {
+        return show(args);
+    }
+    if (command == "solve") {
+        return solve(args);
+    }
+    if (command == "verify") {
+        return verify(args);
+    }
+    return usage();
+}

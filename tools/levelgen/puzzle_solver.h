@@ -1,0 +1,47 @@
+// PuzzleSolver: decides whether the dots of a level have no, one or several solutions that
+// fill every cell, under the rules a player can draw (any simple path, touching itself or not).
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "levelgen/level.h"
+
+namespace levelgen {
+
+// What the player is given: the board, the dots of each pair and the bridges.
+struct Puzzle {
+    int size = 0;
+    std::vector<std::pair<int, int>> dots;  // pair k (1-based) is dots[k - 1]
+    std::vector<int> bridges;
+
+    static Puzzle of(const Level& level);
+};
+
+enum class Verdict { Unsolvable, Unique, Multiple };
+
+const char* verdictName(Verdict verdict);
+
+struct SolveReport {
+    Verdict verdict = Verdict::Unsolvable;
+    // The solutions found, at most two, as levels carrying the puzzle's size and bridges.
+    std::vector<Level> solutions;
+    // Solver effort: conflicts learned and SAT calls (every loop cut needs one more).
+    int64_t conflicts = 0;
+    int satCalls = 0;
+};
+
+// A SAT model handed to CaDiCaL: one variable per edge between neighbouring cells and colour
+// bits per node; degree 1 at dots and 2 elsewhere (so every cell is filled); a bridge cell is
+// a horizontal and a vertical node, each unused or crossed straight, at least one used and of
+// different colours when both are. Closed loops are cut as the solver finds them.
+class PuzzleSolver {
+public:
+    // Up to two solutions: enough to tell unique from not.
+    static SolveReport solve(const Puzzle& puzzle);
+    // Whether `known`, a full solution of its own puzzle, is the only one.
+    static SolveReport proveUnique(const Level& known);
+};
+
+}  // namespace levelgen

@@ -1,0 +1,203 @@
+#include "levelgen/verifier.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "level/level_check.h"
+#include "levelgen/canonical.h"
+#include "levelgen/level.h"
+#include "levelgen/pack_file.h"
+#include "levelgen/puzzle_solver.h"
+#include "levelgen/rules.h"
+
+namespace levelgen {
+
+namespace {
+
+struct LevelTask {
+    size_t pack;
+    int index;
+};
+
+struct LevelResult {
+    std::string failure;
+    int pairs = 0;
+    int size = 0;
+    int score = 0;
+    double proofSeconds = 0;
+    std::string key;
+};
+
+// Everything about one level that needs no other level.
+LevelResult checkLevel(const std::string& line, int mode, int grid) {
+    LevelResult result;
+    LevelRecord record = LoadLevelData::parseLevel(line);
+    std::string damage = LevelCheck::damage(record);
+    if (!damage.empty()) {
+        result.failure = damage;
+        return result;
+    }
+    Level level = Level::fromRecord(record);
+    result.size = level.size;
+    result.pairs = static_cast<int>(level.paths.size());
+    result.score = level.score;
+    const std::vector<std::string>& header = record.at(0);
+    std::string fault = checkSolution(level);
+    if (fault.empty()) {
+        fault = checkQuality(level);
+    }
+    if (fault.empty() && grid >= 0 && level.size != grid + LevelCheck::kMinSize) {
+        fault = "board size " + std::to_string(level.size) + " in the pack of grid " +
+                std::to_string(grid);
+    }
+    if (fault.empty() && (header.size() < 4 || header.size() > 5)) {
+        fault = "header has " + std::to_string(header.size()) + " items, not 4 or 5";
+    }
+    if (fault.empty() && (LoadLevelData::toInt(header[1]) != result.pairs ||
+                          LoadLevelData::toInt(header[3]) != level.cells())) {
+        fault = "header items 1 and 3 are not the pair count and N*N";
+    }
+    if (fault.empty() && mode == 0 && header.size() != 4) {
+        fault = "a classic level with bridges";
+    }
+    if (fault.empty() && mode == 1 && level.bridges.empty()) {
+        fault = "a bridge level without bridges";
+    }
+    if (!fault.empty()) {
+        result.failure = fault;
+        return result;
+    }
+    auto start = std::chrono::steady_clock::now();
+    SolveReport proof = PuzzleSolver::proveUnique(level);
+    result.proofSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (proof.verdict != Verdict::Unique) {
+        result.failure =
+            std::string("the puzzle is ") + verdictName(proof.verdict) +
+            (proof.solutions.size() > 1 ? " (another solution: " + proof.solutions[1].toLine() + ")"
+                                        : "");
+        return result;
+    }
+    result.key = canonicalKey(level);
+    return result;
+}
+
+// The rules that concern a pack as a whole.
+void checkPack(const PackFile& pack, int mode, const std::vector<LevelResult>& results,
+               std::vector<std::string>& failures) {
+    auto fail = [&](const std::string& reason) { failures.push_back(pack.path + ": " + reason); };
+    if (!pack.readable) {
+        fail("cannot be read");
+        return;
+    }
+    int lines = static_cast<int>(pack.lines.size());
+    if (mode == 0) {
+        if (lines % 10 != 0) {
+            fail(std::to_string(lines) + " levels, not a multiple of 10");
+        }
+        if (LoadLevelData::countLevels(pack.raw, 1) != lines) {
+            fail("the loading screen would count " +
+                 std::to_string(LoadLevelData::countLevels(pack.raw, 1)) + " levels, not " +
+                 std::to_string(lines));
+        }
+    }
+    if (mode == 1 && LoadLevelData::countLevels(pack.raw, 2) != lines) {
+        fail("the loading screen would count " +
+             std::to_string(LoadLevelData::countLevels(pack.raw, 2)) + " levels, not " +
+             std::to_string(lines) + " (a final line break?)");
+    }
+    std::map<std::string, int> seen;
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (i > 0 && results[i].score < results[i - 1].score) {
+            fail("level " + std::to_string(i) + " is easier than level " + std::to_string(i - 1));
+        }
+        if (results[i].key.empty()) {
+            continue;
+        }
+        auto [at, fresh] = seen.emplace(results[i].key, static_cast<int>(i));
+        if (!fresh) {
+            fail("level " + std::to_string(i) + " is level " + std::to_string(at->second) +
+                 " turned, mirrored or recoloured");
+        }
+    }
+}
+
+}  // namespace
+
+int modeOfPack(const std::string& path) {
+    std::string folder = std::filesystem::path(path).parent_path().filename().string();
+    return folder == "1" ? 0 : folder == "2" ? 1 : -1;
+}
+
+int gridOfPack(const std::string& path) {
+    std::string name = std::filesystem::path(path).filename().string();
+    const std::string stem = "levelpack_";
+    bool matches = name.size() == stem.size() + 5 && name.compare(0, stem.size(), stem) == 0 &&
+                   name[stem.size()] >= '0' && name[stem.size()] <= '9' &&
+                   name.compare(stem.size() + 1, 4, ".txt") == 0;
+    return matches ? name[stem.size()] - '0' : -1;
+}
+
+VerifyReport verifyPacks(const std::vector<std::string>& paths, const VerifyOptions& options) {
+    VerifyReport report;
+    std::vector<PackFile> packs;
+    std::vector<int> modes;
+    std::vector<LevelTask> tasks;
+    for (const std::string& path : paths) {
+        packs.push_back(PackFile::read(path));
+        modes.push_back(options.mode >= 0 ? options.mode : modeOfPack(path));
+        if (packs.back().readable) {
+            for (size_t i = 0; i < packs.back().lines.size(); ++i) {
+                tasks.push_back({packs.size() - 1, static_cast<int>(i)});
+            }
+        }
+    }
+    std::vector<LevelResult> results(tasks.size());
+    std::atomic<size_t> next{0};
+    std::atomic<int> done{0};
+    auto worker = [&] {
+        for (size_t t = next++; t < tasks.size(); t = next++) {
+            const LevelTask& task = tasks[t];
+            const PackFile& pack = packs[task.pack];
+            results[t] = checkLevel(pack.lines[static_cast<size_t>(task.index)], modes[task.pack],
+                                    gridOfPack(pack.path));
+            int finished = ++done;
+            if (options.progress) {
+                options.progress(finished, static_cast<int>(tasks.size()));
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < std::max(1, options.threads); ++i) {
+        pool.emplace_back(worker);
+    }
+    worker();
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
+    report.packs = static_cast<int>(packs.size());
+    size_t t = 0;
+    for (size_t p = 0; p < packs.size(); ++p) {
+        std::vector<LevelResult> ofPack;
+        while (t < tasks.size() && tasks[t].pack == p) {
+            const LevelResult& result = results[t];
+            if (!result.failure.empty()) {
+                report.failures.push_back(packs[p].path + " level " +
+                                          std::to_string(tasks[t].index) + ": " + result.failure);
+            } else {
+                report.proofSeconds.emplace_back(result.size, result.proofSeconds);
+            }
+            report.pairs += result.pairs;
+            ofPack.push_back(result);
+            ++t;
+        }
+        report.levels += static_cast<int>(ofPack.size());
+        checkPack(packs[p], modes[p], ofPack, report.failures);
+    }
+    return report;
+}
+
+}  // namespace levelgen
