@@ -136,6 +136,36 @@ void BM_DrawFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFrame)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
+// The same board before any pipe is drawn.
+void BM_DrawFrameNoPipes(benchmark::State& state) {
+    if (!runner().isRenderingEnabled()) {
+        state.SkipWithError("no offscreen GL view");
+        return;
+    }
+    loadFullBoard();
+    openBoard();
+    for (auto _ : state) {
+        runner().runFrame(runner().getFrameInterval());
+    }
+}
+BENCHMARK(BM_DrawFrameNoPipes)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// What a frame costs with nothing on it: the floor under BM_DrawFrame on this machine.
+void BM_EmptyFrame(benchmark::State& state) {
+    if (!runner().isRenderingEnabled()) {
+        state.SkipWithError("no offscreen GL view");
+        return;
+    }
+    runner().replaceScene(engine::Scene::create());
+    for (auto _ : state) {
+        runner().runFrame(runner().getFrameInterval());
+    }
+}
+BENCHMARK(BM_EmptyFrame)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -5,11 +5,13 @@
 int main() {
     using namespace selectbench;
     LevelSelection setUp;
+    DrawingFence fence;
     engine::SceneRunner& runner = engine::SceneRunner::instance();
 
     auto start = std::chrono::steady_clock::now();
     runner.runWithScene(LevelSelectScene::createScene());
     runner.runFrame(kDt);
+    fence.wait();
     std::printf("first entry (pictures and text not cached yet): %.3f ms\n",
                 millisecondsSince(start));
 
@@ -18,6 +20,7 @@ int main() {
         start = std::chrono::steady_clock::now();
         runner.replaceScene(LevelSelectScene::createScene());
         runner.runFrame(kDt);
+        fence.wait();
         samples.push_back(millisecondsSince(start));
     }
     printFigures("enter level selection", samples, 16);

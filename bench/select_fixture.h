@@ -2,6 +2,7 @@
 // real progress database with some levels cleared.
 #pragma once
 
+#include <dlfcn.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -59,6 +60,28 @@ public:
 
 private:
     SQLiteHelper* database_ = nullptr;
+};
+
+// The software rasteriser draws lazily, when its queue fills; waiting for it each frame
+// charges every frame its own drawing.
+class DrawingFence {
+public:
+    DrawingFence() {
+        if (void* gl = dlopen("libGL.so.1", RTLD_NOW | RTLD_NOLOAD)) {
+            finish_ = reinterpret_cast<void (*)()>(dlsym(gl, "glFinish"));
+        }
+        if (finish_ == nullptr) {
+            std::printf("warning: no glFinish, frames are timed without waiting for the drawing\n");
+        }
+    }
+    void wait() const {
+        if (finish_ != nullptr) {
+            finish_();
+        }
+    }
+
+private:
+    void (*finish_)() = nullptr;
 };
 
 inline double millisecondsSince(std::chrono::steady_clock::time_point start) {

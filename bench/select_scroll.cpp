@@ -8,13 +8,15 @@ using Phase = engine::EventDispatcher::TouchPhase;
 
 // A finger moving `dy` a frame for `moves` frames, then lifted (a fling follows) and left
 // alone until the list has settled.
-void swipe(std::vector<double>& samples, float fromY, float dy, int moves) {
+void swipe(const selectbench::DrawingFence& fence, std::vector<double>& samples, float fromY,
+           float dy, int moves) {
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     engine::Vec2 finger{384, fromY};
     auto frame = [&](Phase phase) {
         auto start = std::chrono::steady_clock::now();
         runner.queueTouch(phase, 0, finger);
         runner.runFrame(selectbench::kDt);
+        fence.wait();
         samples.push_back(selectbench::millisecondsSince(start));
     };
     frame(Phase::Began);
@@ -23,9 +25,10 @@ void swipe(std::vector<double>& samples, float fromY, float dy, int moves) {
         frame(Phase::Moved);
     }
     frame(Phase::Ended);
-    for (int i = 0; i < 180; ++i) {
+    for (int i = 0; i < 90; ++i) {
         auto start = std::chrono::steady_clock::now();
         runner.runFrame(selectbench::kDt);
+        fence.wait();
         samples.push_back(selectbench::millisecondsSince(start));
     }
 }
@@ -35,18 +38,19 @@ void swipe(std::vector<double>& samples, float fromY, float dy, int moves) {
 int main() {
     using namespace selectbench;
     LevelSelection setUp;
+    DrawingFence fence;
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     runner.runWithScene(LevelSelectScene::createScene());
     runner.runFrames(5);
 
     std::vector<double> samples;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 2; ++round) {
         // Up through the list in short strokes, then back down.
         for (int stroke = 0; stroke < 4; ++stroke) {
-            swipe(samples, 200, 25, 40);
+            swipe(fence, samples, 200, 25, 40);
         }
         for (int stroke = 0; stroke < 4; ++stroke) {
-            swipe(samples, 1100, -25, 40);
+            swipe(fence, samples, 1100, -25, 40);
         }
     }
     printFigures("scrolling level selection, per frame", samples, 4);

@@ -36,10 +36,9 @@ void ActionManager::removeAllFromTarget(Node* target) {
 }
 
 size_t ActionManager::countForTarget(const Node* target) const {
-    return static_cast<size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [target](const Entry& entry) {
-            return entry.target == target && !entry.removed;
-        }));
+    return static_cast<size_t>(std::count_if(
+        entries_.begin(), entries_.end(),
+        [target](const Entry& entry) { return entry.target == target && !entry.removed; }));
 }
 
 void ActionManager::update(float dt) {

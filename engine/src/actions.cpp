@@ -19,7 +19,9 @@ T* autoreleased(T* action) {
 
 }  // namespace
 
-void Action::start(Node* target) { target_ = target; }
+void Action::start(Node* target) {
+    target_ = target;
+}
 
 void IntervalAction::start(Node* target) {
     Action::start(target);
@@ -116,7 +118,9 @@ void Sequence::step(float dt) {
     elapsed_ = duration_ + remaining;
 }
 
-bool Sequence::isDone() const { return started_ && current_ >= actions_.size(); }
+bool Sequence::isDone() const {
+    return started_ && current_ >= actions_.size();
+}
 
 RepeatForever* RepeatForever::create(IntervalAction* action) {
     auto* repeat = new RepeatForever();
@@ -184,7 +188,9 @@ void RotateTo::start(Node* target) {
     }
 }
 
-void RotateTo::update(float t) { target_->setRotation(from_ + delta_ * t); }
+void RotateTo::update(float t) {
+    target_->setRotation(from_ + delta_ * t);
+}
 
 MoveTo* MoveTo::create(float seconds, Vec2 position) {
     auto* move = new MoveTo();
@@ -198,6 +204,8 @@ void MoveTo::start(Node* target) {
     from_ = target->getPosition();
 }
 
-void MoveTo::update(float t) { target_->setPosition(from_ + (to_ - from_) * t); }
+void MoveTo::update(float t) {
+    target_->setPosition(from_ + (to_ - from_) * t);
+}
 
 }  // namespace engine

@@ -15,9 +15,13 @@ namespace engine {
 
 namespace {
 
-int mixerVolume(float volume) { return static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f); }
+int mixerVolume(float volume) {
+    return static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f);
+}
 
-float clampUnit(float value) { return std::clamp(value, 0.0f, 1.0f); }
+float clampUnit(float value) {
+    return std::clamp(value, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -87,7 +91,9 @@ Audio& Audio::instance() {
 
 Audio::Audio() : impl_(std::make_unique<Impl>()) {}
 
-Audio::~Audio() { close(); }
+Audio::~Audio() {
+    close();
+}
 
 void Audio::open(bool nullDevice) {
     close();
@@ -114,7 +120,9 @@ void Audio::open(bool nullDevice) {
     Mix_Volume(-1, mixerVolume(impl_->effectsVolume));
 }
 
-bool Audio::usesNullDevice() const { return !impl_->deviceOpen; }
+bool Audio::usesNullDevice() const {
+    return !impl_->deviceOpen;
+}
 
 void Audio::playMusic(const std::string& file, bool loop) {
     impl_->lastMusic = file;
@@ -156,7 +164,9 @@ void Audio::setMusicVolume(float volume) {
     }
 }
 
-float Audio::getMusicVolume() const { return impl_->musicVolume; }
+float Audio::getMusicVolume() const {
+    return impl_->musicVolume;
+}
 
 int Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     (void)pitch;  // the game plays every effect at its own pitch (1.0)
@@ -189,13 +199,21 @@ void Audio::setEffectsVolume(float volume) {
     }
 }
 
-float Audio::getEffectsVolume() const { return impl_->effectsVolume; }
+float Audio::getEffectsVolume() const {
+    return impl_->effectsVolume;
+}
 
-const std::string& Audio::lastMusic() const { return impl_->lastMusic; }
+const std::string& Audio::lastMusic() const {
+    return impl_->lastMusic;
+}
 
-const std::string& Audio::lastEffect() const { return impl_->lastEffect; }
+const std::string& Audio::lastEffect() const {
+    return impl_->lastEffect;
+}
 
-int Audio::effectsPlayed() const { return impl_->effectsPlayed; }
+int Audio::effectsPlayed() const {
+    return impl_->effectsPlayed;
+}
 
 void Audio::close() {
     if (impl_->deviceOpen) {

@@ -7,13 +7,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/scene_runner.h"
 #include "engine/settings.h"
 #include "engine/sprite.h"
-#include "json_writer.h"
 
 namespace engine {
 
@@ -103,31 +104,60 @@ bool validSetting(const std::string& type, const std::string& assignment) {
     return true;
 }
 
-void writeNodes(JsonWriter& json, const Node& node, bool ancestorsVisible) {
+using Json = nlohmann::ordered_json;
+
+// Rounded to 1/1000 so float noise (7.69999981) reads as 7.7.
+Json number(float v) {
+    if (!std::isfinite(v)) {
+        return nullptr;
+    }
+    double rounded = std::round(static_cast<double>(v) * 1000) / 1000;
+    return rounded == 0 ? 0.0 : rounded;
+}
+
+Json settingValue(const Value& value) {
+    switch (value.getType()) {
+        case Value::Type::Int:
+            return value.asInt();
+        case Value::Type::Float:
+        case Value::Type::Double:
+            return value.asDouble();
+        case Value::Type::Bool:
+            return value.asBool();
+        case Value::Type::String:
+            return value.asString();
+        case Value::Type::Null:
+            break;
+    }
+    return nullptr;
+}
+
+// Every node under `node` in draw order: negative z first, then the node, then the rest.
+void appendNodes(Json& list, const Node& node, bool ancestorsVisible) {
     const std::vector<Node*>& children = node.getChildren();
     bool visible = ancestorsVisible && node.isVisible();
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        writeNodes(json, *children[i], visible);
+        appendNodes(list, *children[i], visible);
     }
     if (node.getParent() != nullptr) {
         Vec2 place = node.getParent()->convertToWorldSpace(node.getPosition());
-        json.beginObject();
-        json.key("kind").value(node.kindName());
+        Json entry;
+        entry["kind"] = node.kindName();
         if (const auto* label = dynamic_cast<const Label*>(&node)) {
-            json.key("text").value(label->getString());
+            entry["text"] = label->getString();
         }
         if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
-            json.key("file").value(sprite->getFile());
+            entry["file"] = sprite->getFile();
         }
-        json.key("visible").value(visible);
-        json.key("x").value(place.x);
-        json.key("y").value(place.y);
-        json.key("z").value(node.getLocalZOrder());
-        json.endObject();
+        entry["visible"] = visible;
+        entry["x"] = number(place.x);
+        entry["y"] = number(place.y);
+        entry["z"] = node.getLocalZOrder();
+        list.push_back(std::move(entry));
     }
     for (; i < children.size(); ++i) {
-        writeNodes(json, *children[i], visible);
+        appendNodes(list, *children[i], visible);
     }
 }
 
@@ -291,30 +321,33 @@ Automation& Automation::instance() {
 std::string Automation::stateDumpJson() const {
     SceneRunner& runner = SceneRunner::instance();
     const Scene* scene = runner.getRunningScene();
-    JsonWriter json;
-    json.beginObject();
-    json.key("frame").value(static_cast<long long>(runner.getFrameCount()));
-    json.key("scene");
-    if (scene == nullptr) {
-        json.null();
-    } else {
-        const std::vector<Node*>& children = scene->getChildren();
-        json.value(children.empty() ? scene->kindName() : children.front()->kindName());
-    }
-    json.key("settings").beginObject();
-    for (const auto& [key, value] : Settings::instance().entries()) {
-        json.key(key).value(value);
-    }
-    json.endObject();
-    json.key("nodes").beginArray();
+    Json dump;
+    dump["frame"] = runner.getFrameCount();
+    dump["scene"] = nullptr;
     if (scene != nullptr) {
-        writeNodes(json, *scene, true);
+        const std::vector<Node*>& children = scene->getChildren();
+        dump["scene"] = children.empty() ? scene->kindName() : children.front()->kindName();
     }
-    json.endArray();
+    dump["settings"] = Json::object();
+    for (const auto& [key, value] : Settings::instance().entries()) {
+        dump["settings"][key] = settingValue(value);
+    }
+    dump["nodes"] = Json::array();
+    if (scene != nullptr) {
+        appendNodes(dump["nodes"], *scene, true);
+    }
+    dump["board"] = nullptr;
     std::string board = boardDumper_ ? trim(boardDumper_()) : "";
-    json.key("board").raw(board.empty() ? "null" : board);
-    json.endObject();
-    return json.text();
+    if (!board.empty()) {
+        Json parsed = Json::parse(board, nullptr, false);
+        if (parsed.is_discarded()) {
+            log("Automation: the board dump is not JSON; written as null");
+        } else {
+            dump["board"] = std::move(parsed);
+        }
+    }
+    // Invalid UTF-8 in a label must not stop the dump.
+    return dump.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 bool Automation::writeStateDump(const std::string& path) const {

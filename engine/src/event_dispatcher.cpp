@@ -22,8 +22,8 @@ void drawPath(const Node* node, std::vector<int>& path) {
     path.push_back(self);
     for (const Node* child = node; child->getParent(); child = child->getParent()) {
         const auto& siblings = child->getParent()->getChildren();
-        int index = static_cast<int>(std::find(siblings.begin(), siblings.end(), child) -
-                                     siblings.begin());
+        int index =
+            static_cast<int>(std::find(siblings.begin(), siblings.end(), child) - siblings.begin());
         path.push_back(child->getLocalZOrder() < 0 ? index : index + 1);
     }
     std::reverse(path.begin(), path.end());
@@ -97,7 +97,9 @@ void EventDispatcher::unregister(EventListener* listener) {
     listener->autorelease();
 }
 
-size_t EventDispatcher::listenerCount() const { return listeners_.size(); }
+size_t EventDispatcher::listenerCount() const {
+    return listeners_.size();
+}
 
 bool EventDispatcher::hears(const EventListener* listener) const {
     return listener->registered_ && listener->enabled_ &&

@@ -14,10 +14,16 @@ T* createListener() {
 
 }  // namespace
 
-SingleTouchListener* SingleTouchListener::create() { return createListener<SingleTouchListener>(); }
+SingleTouchListener* SingleTouchListener::create() {
+    return createListener<SingleTouchListener>();
+}
 
-MultiTouchListener* MultiTouchListener::create() { return createListener<MultiTouchListener>(); }
+MultiTouchListener* MultiTouchListener::create() {
+    return createListener<MultiTouchListener>();
+}
 
-KeyListener* KeyListener::create() { return createListener<KeyListener>(); }
+KeyListener* KeyListener::create() {
+    return createListener<KeyListener>();
+}
 
 }  // namespace engine

@@ -34,7 +34,9 @@ void MenuItem::activate() {
     }
 }
 
-Rect MenuItem::rect() const { return getBoundingBox(); }
+Rect MenuItem::rect() const {
+    return getBoundingBox();
+}
 
 bool MenuItem::containsWorldPoint(Vec2 worldPoint) const {
     Vec2 local = convertToNodeSpace(worldPoint);
@@ -88,7 +90,9 @@ bool ImageButton::init(const std::string& normalFile, const std::string& pressed
                             std::move(callback));
 }
 
-bool Menu::init() { return init({}); }
+bool Menu::init() {
+    return init({});
+}
 
 bool Menu::init(const std::vector<MenuItem*>& items) {
     if (!Layer::init()) {
@@ -108,7 +112,9 @@ bool Menu::init(const std::vector<MenuItem*>& items) {
     return true;
 }
 
-Menu::~Menu() { select(nullptr); }
+Menu::~Menu() {
+    select(nullptr);
+}
 
 void Menu::onExit() {
     select(nullptr);
@@ -160,7 +166,9 @@ bool Menu::onTouchBegan(Touch* touch) {
     return true;
 }
 
-void Menu::onTouchMoved(Touch* touch) { select(itemAt(touch->getLocation())); }
+void Menu::onTouchMoved(Touch* touch) {
+    select(itemAt(touch->getLocation()));
+}
 
 void Menu::onTouchCancelled() {
     tracking_ = false;

@@ -5,9 +5,29 @@
 
 #include "engine/log.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace engine {
 
 namespace {
+
+// Mesa unloads its drivers at exit, before the leak check runs; what they still hold then looks
+// leaked from an "unknown module". Under the sanitizers every library stays loaded instead.
+void keepGraphicsDriversLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+#endif
+}
 
 // The generation of the renderer alive now (0: none). Textures uploaded to an older one are
 // stale: SDL freed them with their renderer.
@@ -48,6 +68,7 @@ std::unique_ptr<Renderer> Renderer::create(SDL_Window* window) {
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    keepGraphicsDriversLoaded();
     return std::unique_ptr<Renderer>(new Renderer(renderer));
 }
 

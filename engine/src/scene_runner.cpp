@@ -155,7 +155,7 @@ void SceneRunner::destroyView() {
     impl_->renderer.reset();
     SDL_DestroyWindow(impl_->window);
     impl_->window = nullptr;
-    // keep
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void* SceneRunner::nativeRenderer() const {

@@ -7,9 +7,13 @@
 
 namespace engine {
 
-void Scheduler::scheduleUpdate(Node* node) { schedule(node, nullptr, std::string()); }
+void Scheduler::scheduleUpdate(Node* node) {
+    schedule(node, nullptr, std::string());
+}
 
-void Scheduler::unscheduleUpdate(Node* node) { unschedule(node, std::string()); }
+void Scheduler::unscheduleUpdate(Node* node) {
+    unschedule(node, std::string());
+}
 
 void Scheduler::schedule(Node* node, std::function<void(float)> callback, const std::string& key) {
     if (!node) {

@@ -122,8 +122,8 @@ struct Settings::Impl {
 
     bool load() {
         sqlite3_stmt* query = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &query,
-                               nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &query, nullptr) !=
+            SQLITE_OK) {
             log("Settings: cannot read %s: %s", path.c_str(), sqlite3_errmsg(db));
             return false;
         }
@@ -222,21 +222,27 @@ void Settings::close() {
     impl_->path.clear();
 }
 
-const std::string& Settings::path() const { return impl_->path; }
+const std::string& Settings::path() const {
+    return impl_->path;
+}
 
 int Settings::getInt(const std::string& key, int defaultValue) const {
     auto found = impl_->values.find(key);
     return found == impl_->values.end() ? defaultValue : found->second.asInt();
 }
 
-void Settings::setInt(const std::string& key, int value) { impl_->write(key, Value(value)); }
+void Settings::setInt(const std::string& key, int value) {
+    impl_->write(key, Value(value));
+}
 
 bool Settings::getBool(const std::string& key, bool defaultValue) const {
     auto found = impl_->values.find(key);
     return found == impl_->values.end() ? defaultValue : found->second.asBool();
 }
 
-void Settings::setBool(const std::string& key, bool value) { impl_->write(key, Value(value)); }
+void Settings::setBool(const std::string& key, bool value) {
+    impl_->write(key, Value(value));
+}
 
 std::string Settings::getString(const std::string& key, const std::string& defaultValue) const {
     auto found = impl_->values.find(key);
@@ -247,8 +253,12 @@ void Settings::setString(const std::string& key, const std::string& value) {
     impl_->write(key, Value(value));
 }
 
-bool Settings::has(const std::string& key) const { return impl_->values.count(key) > 0; }
+bool Settings::has(const std::string& key) const {
+    return impl_->values.count(key) > 0;
+}
 
-std::map<std::string, Value> Settings::entries() const { return impl_->values; }
+std::map<std::string, Value> Settings::entries() const {
+    return impl_->values;
+}
 
 }  // namespace engine

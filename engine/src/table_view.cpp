@@ -64,6 +64,9 @@ TableView::~TableView() {
         cell->release();
     }
     for (TableViewCell* cell : cellsFree_) {
+        // A parked row is outside the scene graph, so nothing else stops what the game left
+        // running on it (a delayed release would otherwise keep it alive for good).
+        cell->cleanupTree();
         cell->release();
     }
 }
@@ -125,9 +128,13 @@ bool TableView::isScrolling() const {
            offset_ > getMaxScrollOffset();
 }
 
-float TableView::contentHeight() const { return slotTops_.empty() ? 0 : slotTops_.back(); }
+float TableView::contentHeight() const {
+    return slotTops_.empty() ? 0 : slotTops_.back();
+}
 
-float TableView::slotTop(long idx) const { return slotTops_[static_cast<size_t>(idx)]; }
+float TableView::slotTop(long idx) const {
+    return slotTops_[static_cast<size_t>(idx)];
+}
 
 void TableView::recycle(TableViewCell* cell) {
     // Kept, not cleaned up: an action the game runs on a row (a delayed release) simply waits

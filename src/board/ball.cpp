@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "level/game_option.h"
+#include "store/setting_keys.h"
 
 namespace {
 // More segments than any pipe can hold: nothing is hidden.
@@ -66,7 +67,7 @@ void Ball::updateStyle() {
     if (themePicture == nullptr) {
         return;
     }
-    const int theme = engine::Settings::instance().getInt("kStyle", 0);
+    const int theme = engine::Settings::instance().getInt(setting::kStyle, setting::kStyleDefault);
     themePicture->setPicture(std::string(themeFolder(theme)) + "/" + std::to_string(type) + ".png",
                              kThemeArea);
 }

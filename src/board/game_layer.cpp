@@ -10,6 +10,7 @@
 #include "engine/sprite.h"
 #include "level/game_option.h"
 #include "level/load_level_data.h"
+#include "store/setting_keys.h"
 
 namespace {
 GameLayer* currentBoard = nullptr;
@@ -177,7 +178,7 @@ void GameLayer::updateStyle() {
         backgroundNode->removeFromParentAndCleanup(true);
         backgroundNode = nullptr;
     }
-    const int theme = engine::Settings::instance().getInt("kStyle", 0);
+    const int theme = engine::Settings::instance().getInt(setting::kStyle, setting::kStyleDefault);
     addBackgroundNode(theme == 0 ? 255 : 0);
     for (Ball* ball : balls) {
         ball->updateStyle();

@@ -18,29 +18,34 @@ namespace {
 constexpr char kShippedDatabase[] = "Data.db";
 constexpr char kWorkingDatabase[] = "stage";
 
-// A working database that is not one (torn, overwritten, wrong file) is moved out of the way
-// rather than deleted, and the shipped one takes its place.
-bool setAsideIfDamaged(const std::string& path) {
-    if (DatabaseFile::holdsProgressTable(path)) {
-        return false;
+// Moves a database and the files SQLite keeps beside it to asidePath. A journal or
+// write-ahead log left behind would be applied to the file that takes the old one's place.
+void setAside(const std::string& path, const std::string& asidePath) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        std::error_code error;
+        if (std::filesystem::exists(path + suffix, error)) {
+            std::filesystem::rename(path + suffix, asidePath + suffix, error);
+            if (error) {
+                engine::log("cannot set aside %s%s: %s", path.c_str(), suffix,
+                            error.message().c_str());
+            }
+        }
     }
-    std::string asidePath = path + ".damaged";
-    engine::log("%s is not a progress database, set aside as %s", path.c_str(), asidePath.c_str());
-    std::error_code error;
-    std::filesystem::rename(path, asidePath, error);
-    if (error) {
-        engine::log("cannot set aside %s: %s", path.c_str(), error.message().c_str());
-    }
-    // A journal beside it belongs to the old file and must never be applied to the new one.
-    std::filesystem::rename(path + "-journal", asidePath + "-journal", error);
-    return true;
 }
 
 bool mustCopyDatabase(const std::string& path) {
     std::error_code error;
-    // Checked first whatever the stamp says, so that a file about to be kept as stage.bak is
-    // whole (an interrupted write rolled back).
-    if (!std::filesystem::exists(path, error) || setAsideIfDamaged(path)) {
+    if (!std::filesystem::exists(path, error)) {
+        setAside(path, path + ".stale");
+        return true;
+    }
+    // Opening it rolls back an interrupted write and folds in the write-ahead log, so a file
+    // kept from here on (as it is, or as stage.bak) is whole. One that does not open as a
+    // progress database is kept aside rather than deleted.
+    if (!DatabaseFile::holdsProgressTable(path)) {
+        engine::log("%s is not a progress database, set aside as %s.damaged", path.c_str(),
+                    path.c_str());
+        setAside(path, path + ".damaged");
         return true;
     }
     return engine::Settings::instance().getString(setting::kDBKey, setting::kDBKeyDefault) !=

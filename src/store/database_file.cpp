@@ -41,6 +41,11 @@ bool DatabaseFile::holdsProgressTable(const std::vector<unsigned char>& image) {
         auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
         if (copy) {
             std::copy(image.begin(), image.end(), copy);
+            // A memory image cannot have a write-ahead log: read it as a rollback-journal file
+            // (header bytes 18 and 19 are the file format's write and read versions).
+            if (image.size() > 19 && copy[18] == 2 && copy[19] == 2) {
+                copy[18] = copy[19] = 1;
+            }
             found = sqlite3_deserialize(db, "main", copy, size, size,
                                         SQLITE_DESERIALIZE_FREEONCLOSE |
                                             SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&

@@ -55,7 +55,12 @@ SQLiteHelper* SQLiteHelper::getInstance() {
 void SQLiteHelper::initWithPath(const std::string& path) {
     if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
         engine::log("Cannot open db");
+        return;
     }
+    // A commit is one append to the write-ahead log, with no wait for the disk: a killed game
+    // loses nothing it committed, and recording a cleared level stays well inside a frame.
+    sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr,
+                 nullptr);
 }
 
 RowList SQLiteHelper::performQuery(const std::string& sql) {

@@ -8,6 +8,7 @@
 #include "board/round_rect_node.h"
 #include "board_harness.h"
 #include "engine/settings.h"
+#include "store/setting_keys.h"
 
 using namespace board_test;
 
@@ -84,7 +85,7 @@ TEST_F(BoardLayerTest, ThemeChangeKeepsTheBackgroundUnderThePipeSquares) {
     scene.open(makeLevel(5, {{0, 1, 2}, {10, 11, 12, 13}}, "7"));
     scene.drag({0, 1, 2});
     scene.drag({10, 11, 12, 13});
-    engine::Settings::instance().setInt("kStyle", 1);
+    engine::Settings::instance().setInt(setting::kStyle, 1);
     scene.board->updateStyle();
     scene.frame();
 
@@ -111,7 +112,7 @@ TEST_F(BoardLayerTest, ThemeChangeKeepsTheBackgroundUnderThePipeSquares) {
 
 TEST_F(BoardLayerTest, ThemePictureOfPairFourteenAndBeyond) {
     scene.open(makeLevel(5, {{0, 1}}));
-    engine::Settings::instance().setInt("kStyle", 2);
+    engine::Settings::instance().setInt(setting::kStyle, 2);
     for (int type : {13, 14, 15}) {
         Ball* ball = Ball::create(engine::Rgba(1, 2, 3, 255));
         ball->setType(type);

@@ -17,7 +17,9 @@ protected:
 namespace {
 
 // Signed difference of two angles, in (-180, 180].
-float angleBetween(float a, float b) { return std::remainder(a - b, 360.0f); }
+float angleBetween(float a, float b) {
+    return std::remainder(a - b, 360.0f);
+}
 
 }  // namespace
 
@@ -29,7 +31,8 @@ TEST_F(ActionsTest, ZeroDelayThenCallRunsOnTheFrameAfterTheEventThatStartedIt) {
     auto* listener = MultiTouchListener::create();
     listener->onTouchesBegan = [&](const std::vector<Touch*>&, Event*) {
         startedIn = frame();
-        node->runAction(Sequence::create({Delay::create(0), Call::create([&] { calledIn = frame(); })}));
+        node->runAction(
+            Sequence::create({Delay::create(0), Call::create([&] { calledIn = frame(); })}));
     };
     runner().getEventDispatcher().addListener(listener, node);
 
@@ -84,8 +87,8 @@ TEST_F(ActionsTest, RotateToTakesTheShorterWayAndAHalfTurnForward) {
         float from, to, halfway;
     };
     const Case cases[] = {
-        {350, 10, 360},  {10, 350, 0},   {0, 180, 90},    {180, 0, 270},
-        {-90, 90, 360},  {720, 90, 45},  {45, -45, 0},    {0, 0, 0},
+        {350, 10, 360}, {10, 350, 0},  {0, 180, 90}, {180, 0, 270},
+        {-90, 90, 360}, {720, 90, 45}, {45, -45, 0}, {0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
@@ -118,8 +121,8 @@ TEST_F(ActionsTest, NodeCanRemoveItselfFromItsOwnActionsCall) {
     auto* node = Counted<Node>::create();
     scene->addChild(node);
     int after = 0;
-    node->runAction(Sequence::create({Call::create([node] { node->removeFromParent(); }),
-                                      Call::create([&] { ++after; })}));
+    node->runAction(Sequence::create(
+        {Call::create([node] { node->removeFromParent(); }), Call::create([&] { ++after; })}));
     frames(3);
     EXPECT_EQ(Counted<Node>::alive(), 0);
     EXPECT_LE(after, 1);
@@ -202,10 +205,12 @@ TEST_F(ActionsTest, NamedCallbacksStopWithTheNodeAndCanUnscheduleThemselves) {
     auto* node = Node::create();
     scene->addChild(node);
     int once = 0, every = 0;
-    node->schedule([&](float) {
-        ++once;
-        node->unschedule("once");
-    }, "once");
+    node->schedule(
+        [&](float) {
+            ++once;
+            node->unschedule("once");
+        },
+        "once");
     node->schedule([&](float) { ++every; }, "every");
     frames(3);
     EXPECT_EQ(once, 1);

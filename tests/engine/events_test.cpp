@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/events.h"
+#include "engine/headless.h"
 #include "engine/menu.h"
 #include "scene_fixture.h"
 
@@ -85,11 +86,12 @@ TEST_F(DispatchTest, HiddenOrDisabledButtonsClaimNothing) {
         {"ancestor hidden", [](Layer* holder, Menu*, MenuItem*) { holder->setVisible(false); }},
         {"item hidden", [](Layer*, Menu*, MenuItem* item) { item->setVisible(false); }},
         {"item disabled", [](Layer*, Menu*, MenuItem* item) { item->setEnabled(false); }},
-        {"menu detached", [](Layer*, Menu* menu, MenuItem*) { menu->removeFromParentAndCleanup(false); }},
+        {"menu detached",
+         [](Layer*, Menu* menu, MenuItem*) { menu->removeFromParentAndCleanup(false); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        runner().reset();
+        startHeadless({});
         scene = Scene::create();
         runner().runWithScene(scene);
         TouchLog log;
@@ -153,6 +155,26 @@ TEST_F(DispatchTest, ScreenBuiltByBackKeyDoesNotHearThatPress) {
     EXPECT_EQ(heardByNewScreen, 0);
     key();
     EXPECT_EQ(heardByNewScreen, 1);
+}
+
+TEST_F(DispatchTest, LayerBuiltWhileATouchStartsDoesNotHearThatStart) {
+    TouchLog lateLog;
+    auto* builder = SingleTouchListener::create();
+    builder->onTouchBegan = [&](Touch*, Event*) {
+        if (scene->getChildrenCount() == 0) {
+            auto* late = Layer::create();
+            scene->addChild(late);
+            lateLog.listen(late);
+        }
+        return false;
+    };
+    runner().getEventDispatcher().addListener(builder, scene);
+
+    touch(Phase::Began, {10, 10});
+    EXPECT_TRUE(lateLog.lines.empty());
+    touch(Phase::Ended, {10, 10});
+    tap({10, 10});
+    EXPECT_EQ(lateLog.lines, (std::vector<std::string>{"ended 0", "began 0", "ended 0"}));
 }
 
 TEST_F(DispatchTest, SingleTouchListenersHearTopDrawnNodeFirst) {
@@ -222,8 +244,8 @@ TEST_F(DispatchTest, ClaimedTouchStaysWithItsClaimerWhileOtherFingersGoToMultiTo
     runner().queueTouches(Phase::Ended, {{1, {60, 60}}, {2, {510, 510}}, {3, {610, 610}}});
     frames();
 
-    EXPECT_EQ(claimer, (std::vector<std::string>{"began 1", "began 2", "began 3", "moved 1",
-                                                 "ended 1"}));
+    EXPECT_EQ(claimer,
+              (std::vector<std::string>{"began 1", "began 2", "began 3", "moved 1", "ended 1"}));
     EXPECT_EQ(log.lines, (std::vector<std::string>{"began 2 3", "moved 2 3", "ended 2 3"}));
 }
 

@@ -1,6 +1,8 @@
 // Menus and buttons: pressed look, hit testing in the item's space, changes from callbacks.
 #include "engine/menu.h"
 
+#include "engine/sprite.h"
+
 #include "scene_fixture.h"
 
 using namespace engine;
@@ -141,4 +143,17 @@ TEST_F(MenuTest, TopmostOfOverlappingButtonsTakesTheTouch) {
     scene->addChild(Menu::create({lower, upper}));
     tap({210, 200});
     EXPECT_EQ(fired, "upper");
+}
+
+TEST_F(MenuTest, ImageButtonTakesTheSizeOfItsNormalPicture) {
+    const std::string picture = DOTWEAVE_SOURCE_DIR "/tests/engine/data/quadrants.png";
+    auto* button = ImageButton::create(picture, picture);
+    ASSERT_NE(button, nullptr);
+    Size size = Sprite::create(picture)->getContentSize();
+    EXPECT_GT(size.width, 0);
+    EXPECT_EQ(button->getContentSize(), size);
+    EXPECT_EQ(static_cast<Sprite*>(button->getNormalNode())->getFile(), picture);
+    // The look fills the button: its lower-left corner sits at the button's origin.
+    EXPECT_EQ(button->getNormalNode()->convertToWorldSpace({0, 0}),
+              button->convertToWorldSpace({0, 0}));
 }

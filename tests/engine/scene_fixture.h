@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/headless.h"
 #include "engine/layer.h"
 #include "engine/scene_runner.h"
 
@@ -12,11 +13,11 @@ protected:
     using Phase = engine::EventDispatcher::TouchPhase;
 
     void SetUp() override {
-        runner().reset();
+        engine::startHeadless({});
         scene = engine::Scene::create();
         runner().runWithScene(scene);
     }
-    void TearDown() override { runner().reset(); }
+    void TearDown() override { engine::stopHeadless(); }
 
     static engine::SceneRunner& runner() { return engine::SceneRunner::instance(); }
     static void frames(int count = 1) { runner().runFrames(count); }

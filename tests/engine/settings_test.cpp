@@ -163,15 +163,18 @@ TEST_F(SettingsTest, DamagedFileIsLoggedSetAsideAndReadAsEmpty) {
     const Case cases[] = {
         {"not a database",
          [](const std::string& p) { std::ofstream(p) << std::string(5000, 'z'); }},
-        {"truncated", [](const std::string& p) {
+        {"truncated",
+         [](const std::string& p) {
              fillStore(p);
              fs::resize_file(p, fs::file_size(p) / 2);
          }},
-        {"scribbled pages", [](const std::string& p) {
+        {"scribbled pages",
+         [](const std::string& p) {
              fillStore(p);
              overwrite(p, 4096, std::string(8192, '\xff'));
          }},
-        {"someone else's table", [](const std::string& p) {
+        {"someone else's table",
+         [](const std::string& p) {
              sqlite3* db = nullptr;
              sqlite3_open(p.c_str(), &db);
              sqlite3_exec(db, "CREATE TABLE settings(a, b)", nullptr, nullptr, nullptr);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions.h"
 #include "engine/events.h"
 #include "scene_fixture.h"
 
@@ -24,21 +25,17 @@ public:
     TableViewCell* tableCellAtIndex(TableView* table, long) override {
         TableViewCell* cell = table->dequeueCell();
         if (!cell) {
-            cell = createNode<TableViewCell>();
+            cell = Counted<TableViewCell>::create();
             cell->setContentSize({768, cellHeight});
             ++created;
         }
         return cell;
     }
-    void tableCellPressed(TableView*, TableViewCell* cell, Vec2) override {
-        record("press", cell);
-    }
+    void tableCellPressed(TableView*, TableViewCell* cell, Vec2) override { record("press", cell); }
     void tableCellReleased(TableView*, TableViewCell* cell, Vec2) override {
         record("release", cell);
     }
-    void tableCellTapped(TableView*, TableViewCell* cell, Vec2) override {
-        record("tap", cell);
-    }
+    void tableCellTapped(TableView*, TableViewCell* cell, Vec2) override { record("tap", cell); }
 
 private:
     void record(const char* what, TableViewCell* cell) {
@@ -120,7 +117,8 @@ TEST_F(TableViewTest, DelegateHearsPressReleaseAndTap) {
         Events expected;
     };
     const Case cases[] = {
-        {"tap", {{Phase::Began, {300, 550}}, {Phase::Ended, {305, 545}}},
+        {"tap",
+         {{Phase::Began, {300, 550}}, {Phase::Ended, {305, 545}}},
          {"press 1", "release 1", "tap 1"}},
         {"scroll",
          {{Phase::Began, {300, 550}}, {Phase::Moved, {300, 580}}, {Phase::Ended, {300, 580}}},
@@ -128,9 +126,11 @@ TEST_F(TableViewTest, DelegateHearsPressReleaseAndTap) {
         {"small wobble is no scroll",
          {{Phase::Began, {300, 550}}, {Phase::Moved, {306, 556}}, {Phase::Ended, {300, 550}}},
          {"press 1", "release 1", "tap 1"}},
-        {"cancel", {{Phase::Began, {300, 550}}, {Phase::Cancelled, {300, 550}}},
+        {"cancel",
+         {{Phase::Began, {300, 550}}, {Phase::Cancelled, {300, 550}}},
          {"press 1", "release 1"}},
-        {"lift just outside the table", {{Phase::Began, {300, 695}}, {Phase::Ended, {300, 703}}},
+        {"lift just outside the table",
+         {{Phase::Began, {300, 695}}, {Phase::Ended, {300, 703}}},
          {"press 0", "release 0"}},
         {"begins outside the table", {{Phase::Began, {300, 50}}, {Phase::Ended, {300, 150}}}, {}},
     };
@@ -208,4 +208,17 @@ TEST_F(TableViewTest, ReloadWithFewerRowsKeepsTheOffsetInRange) {
     EXPECT_FLOAT_EQ(table->getScrollOffset(), 0);
     EXPECT_EQ(table->visibleCells().size(), 3u);
     EXPECT_FLOAT_EQ(rowBottom(2), 400);
+}
+
+TEST_F(TableViewTest, RowParkedWhileAnActionRunsOnItIsFreedWithTheScreen) {
+    Counted<TableViewCell>::alive() = 0;
+    build(10);
+    // As a level row does after a release: its pressed look goes back a little later.
+    table->cellAtIndex(0)->runAction(Sequence::create({Delay::create(0.1f), Call::create([] {})}));
+    rows.count = 0;
+    table->reloadData();  // every row parked, none shown again
+    frames();
+    runner().replaceScene(Scene::create());
+    frames();
+    EXPECT_EQ(Counted<TableViewCell>::alive(), 0);
 }

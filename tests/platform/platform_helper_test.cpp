@@ -9,6 +9,11 @@
 #include "engine/scene_runner.h"
 #include "platform/jni_bridge.h"
 
+// The JVM keeps what it allocates until the process ends; the leak check is for our code.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libjvm.so\nleak:libjli.so\nleak:libjava.so\n";
+}
+
 namespace {
 
 // One JVM per process (the JNI allows no second one), with the test host classes.

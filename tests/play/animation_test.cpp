@@ -86,13 +86,13 @@ TEST_F(Animation, TwoChainsKeepReplacingThemselves) {
     engine::Vec2 start = first->getPosition();
     bool upward = first->getRotation() == -90;
     frames(5 * 60);
-    engine::Vec2 halfway = first->getPosition();
+    engine::Vec2 moved = first->getPosition() - start;
     if (upward) {
-        EXPECT_NEAR(halfway.y, kH / 2, 10);
-        EXPECT_EQ(halfway.x, start.x);
+        EXPECT_NEAR(moved.y, kH / 2, 1);
+        EXPECT_EQ(moved.x, 0);
     } else {
-        EXPECT_NEAR(halfway.x, -300 + (kW + 600) / 3, 10);
-        EXPECT_EQ(halfway.y, start.y);
+        EXPECT_NEAR(moved.x, (kW + 600) / 3, 1);
+        EXPECT_EQ(moved.y, 0);
     }
     frames(11 * 60);
     EXPECT_EQ(first->getParent(), nullptr);

@@ -103,6 +103,7 @@ TEST_F(Overlays, LevelClearedButtons) {
         {"replay keeps the level", kFinishReplay, 1, 1, false},
         {"continue opens the next", kFinishContinue, 1, 2, false},
     };
+    settings().setBool("Rated", true);  // no rate popup over the buttons
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openPlay(0, 0, c.level);

@@ -1,8 +1,12 @@
 // The play screen: counters, clock, pause, moves, finishing and the way between levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
 #include "board/ball.h"
 #include "engine/audio.h"
+#include "engine/automation.h"
 #include "engine/sprite.h"
 #include "play/game_finish_layer.h"
 #include "play/pause_layer.h"
@@ -53,7 +57,8 @@ TEST_F(PlayScreen, ClockShowsWholeSecondsPaddedToThreeDigits) {
     openPlay();
     frames(474 - 1);  // 7.9 s at 60 frames a second, the opening frame included
     EXPECT_EQ(playText("Time:"), "Time:007");
-    // No minutes and no upper limit; whole-second frames keep the sum exact.
+    // No minutes and no upper limit; long frames keep the float sum exact enough.
+    runner().runFrame(0.5f);
     for (int i = 0; i < 1234 - 8; ++i) {
         runner().runFrame(1.0f);
     }
@@ -95,6 +100,7 @@ TEST_F(PlayScreen, BackKeyPausesOnlyWhilePlaying) {
     solve();
     frames(2);
     ASSERT_NE(overlay<GameFinishLayer>(), nullptr);
+    effects = engine::Audio::instance().effectsPlayed();
     backKey();
     EXPECT_EQ(overlay<PauseLayer>(), nullptr);
     EXPECT_EQ(engine::Audio::instance().effectsPlayed(), effects);
@@ -152,7 +158,12 @@ TEST_F(PlayScreen, FinishingRunsOneFrameLaterAndRecordsOnce) {
     Row record = DataHelper::Get(0, 0, 3);
     EXPECT_EQ(record["move"].asInt(), moves);
     EXPECT_EQ(record["time"].asInt(), 59);
-    EXPECT_EQ(texts("Time:059").size(), 1u);
+    std::vector<std::string> shown;
+    for (engine::Label* label : nodesOf<engine::Label>(overlay<GameFinishLayer>())) {
+        shown.push_back(label->getString());
+    }
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Time:059"), 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Move:" + std::to_string(moves)), 1);
 
     std::string clock = playText("Time:");
     frames(120);
@@ -236,6 +247,24 @@ TEST_F(PlayScreen, ThemeRestylesAtOnceAndOutlivesARestart) {
     settings().setInt("kStyle", 7);  // never written by the game: the default theme
     openPlay();
     EXPECT_EQ(backgroundFile(), "bg_1.jpg");
+}
+
+TEST_F(PlayScreen, StateDumpCarriesTheBoardAndTheMoveCount) {
+    openPlay();
+    auto path = solution()[0];
+    drag({path[0], path[1]});
+    auto dump = nlohmann::json::parse(engine::Automation::instance().stateDumpJson());
+    EXPECT_EQ(dump["scene"], "GamePlayScene");
+    ASSERT_TRUE(dump["board"].is_object());
+    EXPECT_EQ(dump["board"]["size"], 5);
+    EXPECT_EQ(dump["board"]["moves"], 1);
+    EXPECT_EQ(dump["board"]["pipes"][0]["cells"], nlohmann::json::array({path[0], path[1]}));
+
+    tap(kPauseButton);
+    tap(overlayPanelPoint(0.4f, 0.2f));  // home
+    frames(1);
+    dump = nlohmann::json::parse(engine::Automation::instance().stateDumpJson());
+    EXPECT_TRUE(dump["board"].is_null());
 }
 
 }  // namespace

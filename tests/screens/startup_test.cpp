@@ -166,8 +166,9 @@ TEST_F(StartupTest, DamagedStageIsSetAsideAndCopiedAgain) {
     }
 }
 
-// A crash in the middle of a write leaves stage with a hot journal: that is a whole database
-// once the journal is rolled back, not a damaged one.
+// A crash in the middle of a write to a file in rollback-journal mode (as older copies are)
+// leaves a hot journal: that is a whole database once the journal is rolled back, not a
+// damaged one.
 TEST_F(StartupTest, InterruptedWriteIsRolledBackNotSetAside) {
     start();
     recordProgress();
@@ -178,7 +179,7 @@ TEST_F(StartupTest, InterruptedWriteIsRolledBackNotSetAside) {
     ASSERT_EQ(sqlite3_open((root_ / "crash" / "stage").c_str(), &writer), SQLITE_OK);
     // A tiny cache makes the open transaction spill changed pages into the file itself.
     sqlite3_exec(writer,
-                 "PRAGMA cache_size = 2; BEGIN; "
+                 "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 2; BEGIN; "
                  "CREATE TABLE filler (x BLOB); "
                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
                  "INSERT INTO filler SELECT randomblob(2000) FROM n; "
@@ -195,6 +196,53 @@ TEST_F(StartupTest, InterruptedWriteIsRolledBackNotSetAside) {
     EXPECT_FALSE(fs::exists(dataDir() / "stage.damaged"));
     EXPECT_TRUE(hasProgress());
     EXPECT_TRUE(SQLiteHelper::getInstance()->performQuery("SELECT * FROM filler").empty());
+}
+
+// The game never closes its database: a killed game leaves its last clears in stage-wal.
+TEST_F(StartupTest, ClearsInTheWriteAheadLogSurviveAKill) {
+    start();
+    recordProgress();
+    // The files as a killed process leaves them (closing would fold the log into stage).
+    fs::create_directory(root_ / "killed");
+    fs::copy_file(stage(), root_ / "killed" / "stage");
+    fs::copy_file(dataDir() / "stage-wal", root_ / "killed" / "stage-wal");
+    endProcess();
+    ASSERT_GT(fs::file_size(root_ / "killed" / "stage-wal"), 0u);
+    for (const char* stampAtRestart : {"28062016", ""}) {
+        endProcess();
+        fs::copy_file(root_ / "killed" / "stage", stage(), fs::copy_options::overwrite_existing);
+        fs::copy_file(root_ / "killed" / "stage-wal", dataDir() / "stage-wal",
+                      fs::copy_options::overwrite_existing);
+        engine::Settings::instance().setString(setting::kDBKey, stampAtRestart);
+        start();
+        EXPECT_FALSE(fs::exists(dataDir() / "stage.damaged")) << stampAtRestart;
+        if (*stampAtRestart) {
+            EXPECT_FALSE(copied());
+            EXPECT_TRUE(hasProgress());
+        } else {
+            // Replaced, and the kept file holds what was only in the log.
+            EXPECT_TRUE(copied());
+            endProcess();
+            SQLiteHelper backup((dataDir() / "stage.bak").string());
+            EXPECT_TRUE(hasProgress());
+        }
+    }
+}
+
+// What SQLite left beside a stage that is gone belongs to no file: it never reaches the copy.
+TEST_F(StartupTest, LeftoversOfAMissingStageAreNotAppliedToTheCopy) {
+    start();
+    recordProgress();
+    std::string log = readBytes(dataDir() / "stage-wal");
+    endProcess();
+    fs::remove(stage());
+    writeBytes(dataDir() / "stage-wal", log);
+    start();
+    EXPECT_TRUE(copied());
+    EXPECT_FALSE(hasProgress());
+    EXPECT_EQ(readBytes(dataDir() / "stage.stale-wal"), log);
+    recordProgress();
+    EXPECT_TRUE(hasProgress());
 }
 
 TEST_F(StartupTest, UnusableDataDbNeverReplacesAGoodStage) {

@@ -47,7 +47,8 @@ int renderEmoji(const std::vector<std::string>& args) {
         return 1;
     }
     for (size_t i = 4; i < args.size(); ++i) {
-        const uint32_t codepoint = static_cast<uint32_t>(std::strtoul(args[i].c_str(), nullptr, 16));
+        const uint32_t codepoint =
+            static_cast<uint32_t>(std::strtoul(args[i].c_str(), nullptr, 16));
         const Pixmap glyph = font.render(codepoint);
         if (opaqueBounds(glyph).empty()) {
             std::fprintf(stderr, "assetbuild: the font has no picture for U+%04X\n", codepoint);

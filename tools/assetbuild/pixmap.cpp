@@ -44,8 +44,7 @@ void drawScaled(const Pixmap& source, PixelBox from, Pixmap& canvas, PixelBox to
             const int syEnd = std::min(static_cast<int>(std::ceil(sy1)), from.y + from.height);
             for (int sy = static_cast<int>(std::floor(sy0)); sy < syEnd; ++sy) {
                 const double wy = overlap(sy0, sy1, sy, sy + 1.0);
-                const int sxEnd =
-                    std::min(static_cast<int>(std::ceil(sx1)), from.x + from.width);
+                const int sxEnd = std::min(static_cast<int>(std::ceil(sx1)), from.x + from.width);
                 for (int sx = static_cast<int>(std::floor(sx0)); sx < sxEnd; ++sx) {
                     const double w = wy * overlap(sx0, sx1, sx, sx + 1.0);
                     const uint8_t* p = source.at(sx, sy);

@@ -30,8 +30,8 @@ Pixmap fromSurface(SDL_Surface* surface) {
 // A surface that borrows the pixmap's pixels; the caller frees the surface only.
 SDL_Surface* asSurface(const Pixmap& picture) {
     return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.rgba.data()),
-                                              picture.width, picture.height, 32,
-                                              picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+                                              picture.width, picture.height, 32, picture.width * 4,
+                                              SDL_PIXELFORMAT_RGBA32);
 }
 
 }  // namespace
@@ -93,7 +93,8 @@ Pixmap GlyphFont::render(uint32_t codepoint) const {
         return {};
     }
     // Colour glyphs keep their own colours; white only affects monochrome ones.
-    SDL_Surface* surface = TTF_RenderGlyph32_Blended(font_, codepoint, SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surface =
+        TTF_RenderGlyph32_Blended(font_, codepoint, SDL_Color{255, 255, 255, 255});
     if (surface == nullptr) {
         std::fprintf(stderr, "assetbuild: glyph U+%04X: %s\n", codepoint, TTF_GetError());
         return {};

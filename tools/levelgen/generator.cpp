@@ -258,81 +258,121 @@ bool badJoin(const Board& board, const Path& joined) {
     return false;
 }
 
-struct Join {
-    size_t first;   // path index, joined at its back
-    size_t second;  // path index, joined at its front
-    bool flipFirst;
-    bool flipSecond;
-    int weight;
-    std::pair<int, int> dots;  // the two dots that disappear
+// Cells that several paths may hold.
+struct Layout {
+    const Board& board;
+    const std::vector<int>& bridges;
+    bool isBridge(int cell) const {
+        return std::find(bridges.begin(), bridges.end(), cell) != bridges.end();
+    }
 };
 
-// Joins pairs whose dots are side by side for as long as the level stays unique, down to
-// `target` pairs. Once a join has made the level ambiguous it stays so after any later join
-// (every old solution still works), so failed joins are never tried again.
-std::vector<Path> joinPaths(const Board& board, const std::vector<int>& bridges,
-                            std::vector<Path> paths, int target, Rng& rng) {
-    std::set<std::pair<int, int>> failed;
-    while (static_cast<int>(paths.size()) > target) {
-        std::vector<Join> joins;
-        for (size_t i = 0; i < paths.size(); ++i) {
-            for (size_t j = 0; j < paths.size(); ++j) {
-                if (i == j) {
-                    continue;
-                }
-                for (int flipI = 0; flipI < 2; ++flipI) {
-                    for (int flipJ = 0; flipJ < 2; ++flipJ) {
-                        int a = flipI ? paths[i].front() : paths[i].back();
-                        int b = flipJ ? paths[j].back() : paths[j].front();
-                        if (a > b || !board.adjacent(a, b) || failed.count({a, b})) {
-                            continue;
-                        }
-                        int shortest = static_cast<int>(std::min(paths[i].size(), paths[j].size()));
-                        int weight = (shortest == 2 ? 0 : 100) +
-                                     static_cast<int>(paths[i].size() + paths[j].size()) +
-                                     static_cast<int>(rng.below(8));
-                        joins.push_back({i, j, flipI != 0, flipJ != 0, weight, {a, b}});
-                    }
-                }
-            }
-        }
-        std::stable_sort(joins.begin(), joins.end(),
-                         [](const Join& x, const Join& y) { return x.weight < y.weight; });
-        bool joined = false;
-        for (const Join& join : joins) {
-            Path first = paths[join.first];
-            Path second = paths[join.second];
-            if (join.flipFirst) {
-                std::reverse(first.begin(), first.end());
-            }
-            if (join.flipSecond) {
-                std::reverse(second.begin(), second.end());
-            }
-            first.insert(first.end(), second.begin(), second.end());
-            if (badJoin(board, first)) {
-                continue;
-            }
-            std::vector<Path> trial;
-            for (size_t k = 0; k < paths.size(); ++k) {
-                if (k != join.first && k != join.second) {
-                    trial.push_back(paths[k]);
-                }
-            }
-            trial.push_back(first);
-            if (PuzzleSolver::proveUnique(levelOf(board.size(), bridges, trial)).verdict !=
-                Verdict::Unique) {
-                failed.insert(join.dots);
-                continue;
-            }
-            paths = trial;
-            joined = true;
-            break;
-        }
-        if (!joined) {
+// One step of a random walk over path covers of the board. The end `e` of a path P takes a
+// neighbour x of path Q (Q = A x B): P grows by x and one side of Q, and Q keeps the other
+// side (when that side is empty the two paths are joined, one pair fewer). On P itself the
+// step turns P's tail around (a backbite). Bridges are never split or entered sideways.
+bool randomStep(const Layout& layout, std::vector<Path>& paths, bool mayJoin, Rng& rng) {
+    const Board& board = layout.board;
+    size_t p = rng.below(static_cast<uint32_t>(paths.size()));
+    Path grown = paths[p];
+    if (rng.below(2)) {
+        std::reverse(grown.begin(), grown.end());
+    }
+    int end = grown.back();
+    std::vector<int> around = board.neighbours(end);
+    int x = around[rng.below(static_cast<uint32_t>(around.size()))];
+    if (layout.isBridge(x) || x == grown[grown.size() - 2]) {
+        return false;
+    }
+    size_t q = 0;
+    size_t at = 0;
+    for (q = 0; q < paths.size(); ++q) {
+        auto found = std::find(paths[q].begin(), paths[q].end(), x);
+        if (found != paths[q].end()) {
+            at = static_cast<size_t>(found - paths[q].begin());
             break;
         }
     }
-    return paths;
+    if (q == p) {
+        // grown = v1 .. vk=x .. vn=end: becomes v1 .. vk vn .. v(k+1).
+        size_t k = static_cast<size_t>(std::find(grown.begin(), grown.end(), x) - grown.begin());
+        if (layout.isBridge(grown[k + 1])) {
+            return false;
+        }
+        std::reverse(grown.begin() + static_cast<long>(k) + 1, grown.end());
+        if (badJoin(board, grown)) {
+            return false;
+        }
+        paths[p] = grown;
+        return true;
+    }
+    const Path& other = paths[q];
+    Path before(other.begin(), other.begin() + static_cast<long>(at));
+    Path after(other.begin() + static_cast<long>(at) + 1, other.end());
+    bool keepBefore = rng.below(2) == 0;
+    Path taken = keepBefore ? after : Path(before.rbegin(), before.rend());
+    Path kept = keepBefore ? before : after;
+    if (kept.empty() && !mayJoin) {
+        return false;
+    }
+    if (!kept.empty()) {
+        int newEnd = keepBefore ? kept.back() : kept.front();
+        if (kept.size() < 2 || layout.isBridge(newEnd) || board.adjacent(kept.front(), kept.back())) {
+            return false;
+        }
+    }
+    grown.push_back(x);
+    grown.insert(grown.end(), taken.begin(), taken.end());
+    if (badJoin(board, grown)) {
+        return false;
+    }
+    paths[p] = grown;
+    if (kept.empty()) {
+        paths.erase(paths.begin() + static_cast<long>(q));
+    } else {
+        paths[q] = kept;
+    }
+    return true;
+}
+
+bool finished(const Board& board, const std::vector<Path>& paths, int target) {
+    if (static_cast<int>(paths.size()) > target) {
+        return false;
+    }
+    for (const Path& path : paths) {
+        if (path.size() < 3 || board.adjacent(path.front(), path.back())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Walks from the start cover, checking uniqueness after every few steps and stepping back
+// when a batch made the level ambiguous, until at most `target` pairs remain and the paths
+// have been reshaped for a while.
+std::optional<std::vector<Path>> reshape(const Layout& layout, std::vector<Path> paths,
+                                         int target, int minSteps, int maxSteps, Rng& rng) {
+    constexpr int kBatch = 8;
+    int steps = 0;
+    for (int tries = 0; tries < maxSteps * 4 && steps < maxSteps; ++tries) {
+        if (steps >= minSteps && finished(layout.board, paths, target)) {
+            return paths;
+        }
+        std::vector<Path> trial = paths;
+        int taken = 0;
+        for (int i = 0; i < kBatch * 4 && taken < kBatch; ++i) {
+            taken += randomStep(layout, trial, static_cast<int>(trial.size()) > target, rng);
+        }
+        Level level;
+        level.size = layout.board.size();
+        level.bridges = layout.bridges;
+        level.paths = trial;
+        if (PuzzleSolver::proveUnique(level).verdict == Verdict::Unique) {
+            paths = trial;
+            steps += taken;
+        }
+    }
+    return std::nullopt;
 }
 
 // Dots in reading order: each path runs from its lower-numbered dot, pairs by first dot.
@@ -366,7 +406,13 @@ std::optional<Level> generateLevel(int size, bool withBridges, Rng& rng) {
         return std::nullopt;
     }
     int target = rng.between(fewestPairs(size), mostPairs(size));
-    Level level = levelOf(size, bridges, joinPaths(board, bridges, *start, target, rng));
+    Layout layout{board, bridges};
+    std::optional<std::vector<Path>> paths =
+        reshape(layout, *start, target, size * size, 20 * size * size, rng);
+    if (!paths) {
+        return std::nullopt;
+    }
+    Level level = levelOf(size, bridges, *paths);
     normalise(level);
     if (level.paths.size() > static_cast<size_t>(LevelCheck::kMaxPairs) ||
         !checkSolution(level).empty() || !checkQuality(level).empty()) {

@@ -52,6 +52,7 @@ public:
         : puzzle_(puzzle),
           graph_(puzzle.size, puzzle.bridges),
           pairOfNode_(graph_.nodeCount(), -1) {
+        sat_.set("quiet", 1);
         sat_.connect_learner(&counter_);
         consistent_ = placeDots();
         if (consistent_) {
@@ -142,10 +143,9 @@ public:
 
 private:
     int edgeVar(int edge) const { return 1 + edge; }
-    int colourVar(int node, int bit) const {
-        return 1 + static_cast<int>(graph_.edges().size()) + node * bits_ + bit;
+    int colourVar(int node, int colour) const {
+        return 1 + static_cast<int>(graph_.edges().size()) + node * colours_ + colour;
     }
-    int freshVar() { return nextVar_++; }
 
     bool placeDots() {
         for (size_t k = 0; k < puzzle_.dots.size(); ++k) {
@@ -193,18 +193,17 @@ private:
 
     void encode() {
         const int pairs = static_cast<int>(puzzle_.dots.size());
-        bits_ = 1;
-        while ((1 << bits_) < pairs) {
-            ++bits_;
-        }
-        nextVar_ = colourVar(graph_.nodeCount(), 0);
+        colours_ = pairs;
         for (int node = 0; node < graph_.nodeCount(); ++node) {
-            // Codes past the last pair mean nothing.
-            for (int code = pairs; code < (1 << bits_); ++code) {
-                for (int bit = 0; bit < bits_; ++bit) {
-                    sat_.add((code >> bit & 1) ? -colourVar(node, bit) : colourVar(node, bit));
+            // One colour per node.
+            for (int k = 0; k < pairs; ++k) {
+                sat_.add(colourVar(node, k));
+            }
+            sat_.add(0);
+            for (int k = 0; k < pairs; ++k) {
+                for (int j = 0; j < k; ++j) {
+                    clause({-colourVar(node, k), -colourVar(node, j)});
                 }
-                sat_.add(0);
             }
         }
         for (int cell = 0; cell < graph_.cellCount(); ++cell) {
@@ -219,18 +218,16 @@ private:
             int pair = pairOfNode_[cell];
             exactly(vars, pair >= 0 ? 1 : 2);
             if (pair >= 0) {
-                for (int bit = 0; bit < bits_; ++bit) {
-                    sat_.add((pair >> bit & 1) ? colourVar(cell, bit) : -colourVar(cell, bit));
-                    sat_.add(0);
-                }
+                clause({colourVar(cell, pair)});
             }
+            encodeNeighbourColours(cell, pair >= 0 ? 1 : 2);
         }
         for (size_t e = 0; e < graph_.edges().size(); ++e) {
             const BoardGraph::Edge& edge = graph_.edges()[e];
             int used = edgeVar(static_cast<int>(e));
-            for (int bit = 0; bit < bits_; ++bit) {
-                int a = colourVar(edge.nodeA, bit);
-                int b = colourVar(edge.nodeB, bit);
+            for (int k = 0; k < pairs; ++k) {
+                int a = colourVar(edge.nodeA, k);
+                int b = colourVar(edge.nodeB, k);
                 clause({-used, -a, b});
                 clause({-used, a, -b});
             }
@@ -244,6 +241,31 @@ private:
                         -edgeVar(graph_.edgeBetween(c + size, c + size + 1)),
                         -edgeVar(graph_.edgeBetween(c, c + size)),
                         -edgeVar(graph_.edgeBetween(c + 1, c + size + 1))});
+            }
+        }
+    }
+
+    // Implied, but it lets colours spread before edges are chosen: a node of colour k that
+    // needs `links` used edges has at least that many neighbours of colour k.
+    void encodeNeighbourColours(int node, int links) {
+        std::vector<int> others;
+        for (int e : graph_.edgesOfNode(node)) {
+            others.push_back(graph_.otherNode(e, node));
+        }
+        for (int k = 0; k < colours_; ++k) {
+            // At least `links` of the neighbours: every set of size - links + 1 holds one.
+            const int n = static_cast<int>(others.size());
+            for (int mask = 0; mask < (1 << n); ++mask) {
+                if (__builtin_popcount(static_cast<unsigned>(mask)) != n - links + 1) {
+                    continue;
+                }
+                sat_.add(-colourVar(node, k));
+                for (int i = 0; i < n; ++i) {
+                    if (mask & (1 << i)) {
+                        sat_.add(colourVar(others[i], k));
+                    }
+                }
+                sat_.add(0);
             }
         }
     }
@@ -263,19 +285,9 @@ private:
         // Crossed on both axes: by two different pipes.
         int h = cell;
         int v = graph_.verticalNode(cell);
-        std::vector<int> differs;
-        for (int bit = 0; bit < bits_; ++bit) {
-            int d = freshVar();
-            differs.push_back(d);
-            clause({-d, colourVar(h, bit), colourVar(v, bit)});
-            clause({-d, -colourVar(h, bit), -colourVar(v, bit)});
+        for (int k = 0; k < colours_; ++k) {
+            clause({-left, -up, -colourVar(h, k), -colourVar(v, k)});
         }
-        sat_.add(-left);
-        sat_.add(-up);
-        for (int d : differs) {
-            sat_.add(d);
-        }
-        sat_.add(0);
     }
 
     // Adds a cut for every closed loop among the used edges; false when there was none. A
@@ -335,8 +347,7 @@ private:
     std::vector<int> pairOfNode_;
     CaDiCaL::Solver sat_;
     ConflictCounter counter_;
-    int bits_ = 1;
-    int nextVar_ = 1;
+    int colours_ = 0;
     int satCalls_ = 0;
     bool consistent_ = true;
 };

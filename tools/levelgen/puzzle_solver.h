@@ -33,7 +33,7 @@ struct SolveReport {
 };
 
 // A SAT model handed to CaDiCaL: one variable per edge between neighbouring cells and colour
-// bits per node; degree 1 at dots and 2 elsewhere (so every cell is filled); a bridge cell is
+// bit per pair and node; degree 1 at dots and 2 elsewhere (so every cell is filled); a bridge cell is
 // a horizontal and a vertical node, each unused or crossed straight, at least one used and of
 // different colours when both are. Closed loops are cut as the solver finds them.
 class PuzzleSolver {

@@ -19,7 +19,8 @@ enum class KeyCode : int {
 
 class Touch {
 public:
-    Touch(int id, Vec2 location) : id_(id), location_(location), start_(location), previous_(location) {}
+    Touch(int id, Vec2 location)
+        : id_(id), location_(location), start_(location), previous_(location) {}
     int getId() const { return id_; }
     // Design coordinates (768 × 1366 frame, origin lower-left).
     Vec2 getLocation() const { return location_; }

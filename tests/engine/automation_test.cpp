@@ -1,0 +1,410 @@
+// The automation interface: options, replay scripts, recordings, state dumps, whole runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/application.h"
+#include "engine/automation.h"
+#include "engine/events.h"
+#include "engine/headless.h"
+#include "engine/label.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/scene_runner.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+
+using namespace engine;
+using Json = nlohmann::json;
+
+namespace {
+
+const char* kFont = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Width and height from a PNG's header.
+std::pair<int, int> pngSize(const std::string& path) {
+    std::string bytes = readFile(path);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) {
+        return {0, 0};
+    }
+    auto word = [&](size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) |
+               (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) |
+               static_cast<unsigned char>(bytes[at + 3]);
+    };
+    return {static_cast<int>(word(16)), static_cast<int>(word(20))};
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dwauto-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+// The screen of the tiny game: counts taps and back keys; "end" mode ends on back.
+class TinyScreen : public Layer {
+public:
+    static TinyScreen* create(bool endOnBack) { return createNode<TinyScreen>(endOnBack); }
+    bool init() override { return Layer::init(); }
+    bool init(bool endOnBack) {
+        Layer::init();
+        mode_ = Settings::instance().getInt("Mode_Select");
+        label_ = Label::create("", kFont, 40);
+        label_->setPosition(7.7f, 1125);
+        addChild(label_);
+        auto* hidden = Sprite::create("no_such_picture.png");
+        hidden->setVisible(false);
+        addChild(hidden, -1);
+        auto* touches = MultiTouchListener::create();
+        touches->onTouchesEnded = [this](const std::vector<Touch*>&, Event*) {
+            ++taps_;
+            show();
+        };
+        auto* keys = KeyListener::create();
+        keys->onKeyReleased = [this, endOnBack](KeyCode code, Event*) {
+            keys_ += code == KeyCode::Back ? 1 : 0;
+            show();
+            if (endOnBack) {
+                SceneRunner::instance().end(4);
+            }
+        };
+        SceneRunner::instance().getEventDispatcher().addListener(touches, this);
+        SceneRunner::instance().getEventDispatcher().addListener(keys, this);
+        show();
+        return true;
+    }
+
+private:
+    void show() {
+        label_->setString("taps:" + std::to_string(taps_) + " keys:" + std::to_string(keys_) +
+                          " mode:" + std::to_string(mode_));
+    }
+    Label* label_ = nullptr;
+    int taps_ = 0;
+    int keys_ = 0;
+    int mode_ = 0;
+};
+
+class TinyApp : public Application {
+public:
+    bool didFinishLaunching() override {
+        SceneRunner& runner = SceneRunner::instance();
+        if (!runner.hasView()) {
+            runner.createView("DotWeave");
+        }
+        soundAtLaunch = Settings::instance().getBool("Sound_On", true);
+        auto* scene = Scene::create();
+        scene->addChild(TinyScreen::create(endOnBack));
+        runner.runWithScene(scene);
+        return true;
+    }
+    bool endOnBack = false;
+    bool soundAtLaunch = true;
+};
+
+int runApp(TinyApp& app, std::vector<std::string> args) {
+    args.insert(args.begin(), "dotweave");
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    int status = app.run(static_cast<int>(argv.size()), argv.data());
+    Random::clearFixedSeed();
+    return status;
+}
+
+}  // namespace
+
+TEST(ReplayScriptTest, ParsesEveryCommandAndSkipsCommentsAndBlankLines) {
+    using Kind = ReplayCommand::Kind;
+    std::string error;
+    auto script = parseReplayScript(
+        "# a whole-line comment\n"
+        "down 100 200.5\n"
+        "\n"
+        "   move 101.25 -3   # trailing comment\r\n"
+        "up 7 8 id=2\n"
+        "cancel 0 0\n"
+        "key 6\n"
+        "wait 0\n"
+        "wait 30\n"
+        "screenshot out/first shot.png\n"
+        "dump state.json",
+        error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->size(), 9u);
+    const auto& s = *script;
+    EXPECT_EQ(s[0].kind, Kind::Down);
+    EXPECT_FLOAT_EQ(s[0].y, 200.5f);
+    EXPECT_EQ(s[0].line, 2);
+    EXPECT_EQ(s[1].kind, Kind::Move);
+    EXPECT_FLOAT_EQ(s[1].x, 101.25f);
+    EXPECT_FLOAT_EQ(s[1].y, -3);
+    EXPECT_EQ(s[1].line, 4);
+    EXPECT_EQ(s[2].kind, Kind::Up);
+    EXPECT_EQ(s[2].id, 2);
+    EXPECT_EQ(s[3].kind, Kind::Cancel);
+    EXPECT_EQ(s[3].id, 0);
+    EXPECT_EQ(s[4].kind, Kind::Key);
+    EXPECT_EQ(s[4].number, 6);
+    EXPECT_EQ(s[5].number, 0);
+    EXPECT_EQ(s[6].number, 30);
+    EXPECT_EQ(s[7].kind, Kind::Screenshot);
+    EXPECT_EQ(s[7].file, "out/first shot.png");
+    EXPECT_EQ(s[8].kind, Kind::Dump);
+    EXPECT_EQ(s[8].file, "state.json");
+}
+
+TEST(ReplayScriptTest, BadLinesStopTheParseWithAMessageNamingTheLine) {
+    const char* bad[] = {
+        "tap 1 2",      "down 1",           "down 1 2 3", "down x 2", "move 1 nan",
+        "up 1 2 id=-1", "up 1 2 ident=1",   "key",        "key back", "wait -1",
+        "wait 1.5",     "wait 99999999999", "screenshot", "dump   ",  "down 1e40 2",
+    };
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        std::string error;
+        auto script =
+            parseReplayScript(std::string("wait 1\n# fine\n") + line + "\nwait 1\n", error);
+        EXPECT_FALSE(script);
+        EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+        EXPECT_NE(error.find(line), std::string::npos) << error;
+    }
+}
+
+TEST(AutomationOptionsTest, ParsesEveryOptionAndPassesTheRestOn) {
+    std::vector<std::string> args = {"dotweave",
+                                     "--headless",
+                                     "--replay",
+                                     "s.txt",
+                                     "--record=r.txt",
+                                     "--dump-state",
+                                     "d.json",
+                                     "--screenshot",
+                                     "p.png",
+                                     "--data-dir",
+                                     "/tmp/x",
+                                     "--frames",
+                                     "60",
+                                     "--seed=4294967295",
+                                     "--set-int",
+                                     "Mode_Select=1",
+                                     "--set-bool",
+                                     "Sound_On=false",
+                                     "--set-string",
+                                     "lkjolsw=2026:12:23",
+                                     "--set-string",
+                                     "empty=",
+                                     "--game-option",
+                                     "plain"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    std::string error;
+    auto options = parseAutomationOptions(static_cast<int>(argv.size()), argv.data(), error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->headless);
+    EXPECT_FALSE(options->noRender);
+    EXPECT_EQ(options->replayFile, "s.txt");
+    EXPECT_EQ(options->recordFile, "r.txt");
+    EXPECT_EQ(options->dumpStateFile, "d.json");
+    EXPECT_EQ(options->screenshotFile, "p.png");
+    EXPECT_EQ(options->dataDir, "/tmp/x");
+    EXPECT_EQ(options->frames, 60);
+    EXPECT_EQ(options->seed, 4294967295u);
+    using Setting = std::pair<std::string, std::string>;
+    EXPECT_EQ(options->settings, (std::vector<Setting>{{"int", "Mode_Select=1"},
+                                                       {"bool", "Sound_On=false"},
+                                                       {"string", "lkjolsw=2026:12:23"},
+                                                       {"string", "empty="}}));
+    EXPECT_EQ(options->extra, (std::vector<std::string>{"--game-option", "plain"}));
+}
+
+TEST(AutomationOptionsTest, RefusesMissingAndMalformedValues) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--replay"},
+        {"--frames", "many"},
+        {"--frames", "-1"},
+        {"--seed", "4294967296"},
+        {"--set-int", "Mode_Select=x"},
+        {"--set-int", "=1"},
+        {"--set-bool", "Sound_On=yes"},
+        {"--set-string", "novalue"},
+        {"--data-dir="},
+    };
+    for (std::vector<std::string> args : bad) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        args.insert(args.begin(), "dotweave");
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        std::string error;
+        EXPECT_FALSE(parseAutomationOptions(static_cast<int>(argv.size()), argv.data(), error));
+        EXPECT_FALSE(error.empty());
+    }
+    char name[] = "dotweave";
+    char noRender[] = "--no-render";
+    char* argv[] = {name, noRender};
+    std::string error;
+    auto options = parseAutomationOptions(2, argv, error);
+    ASSERT_TRUE(options);
+    EXPECT_TRUE(options->headless && options->noRender);
+}
+
+TEST(StateDumpTest, ListsSceneSettingsAndNodesInDrawOrder) {
+    startHeadless();
+    Settings::instance().setInt("Mode_Select", 1);
+    Settings::instance().setBool("Sound_On", true);
+    Settings::instance().setString("lkjolsw", "2026:12:23 \"q\"");
+    auto* scene = Scene::create();
+    auto* screen = TinyScreen::create(false);
+    screen->setPosition(0, 100);
+    scene->addChild(screen);
+    auto* panel = ColorLayer::create({0, 0, 0, 0}, 100, 100);
+    panel->setVisible(false);
+    panel->addChild(Node::create(), 3);
+    scene->addChild(panel, 10);
+    SceneRunner::instance().runWithScene(scene);
+    SceneRunner::instance().runFrames(2);
+
+    Json dump = Json::parse(Automation::instance().stateDumpJson());
+    EXPECT_EQ(dump["frame"], 2);
+    EXPECT_EQ(dump["scene"], "TinyScreen");
+    EXPECT_EQ(
+        dump["settings"],
+        Json::parse(R"({"Mode_Select": 1, "Sound_On": true, "lkjolsw": "2026:12:23 \"q\""})"));
+    EXPECT_TRUE(dump["board"].is_null());
+    Json expected = Json::parse(R"([
+        {"kind": "Sprite", "file": "no_such_picture.png", "visible": false, "x": 0.0, "y": 100.0, "z": -1},
+        {"kind": "TinyScreen", "visible": true, "x": 0.0, "y": 100.0, "z": 0},
+        {"kind": "Label", "text": "taps:0 keys:0 mode:1", "visible": true, "x": 7.7, "y": 1225.0, "z": 0},
+        {"kind": "ColorLayer", "visible": false, "x": 0.0, "y": 0.0, "z": 10},
+        {"kind": "Node", "visible": false, "x": 0.0, "y": 0.0, "z": 3}
+    ])");
+    EXPECT_EQ(dump["nodes"], expected) << dump["nodes"].dump(1);
+
+    // The board comes from the game; text that is not JSON becomes null.
+    Automation::instance().setBoardDumper([] { return R"({"size": 5, "pipes": []})"; });
+    EXPECT_EQ(Json::parse(Automation::instance().stateDumpJson())["board"]["size"], 5);
+    Automation::instance().setBoardDumper([] { return "{broken"; });
+    EXPECT_TRUE(Json::parse(Automation::instance().stateDumpJson())["board"].is_null());
+    Automation::instance().setBoardDumper(nullptr);
+    stopHeadless();
+}
+
+TEST(RecordingTest, WritesEventsWithTheWaitsBetweenThemAndReadsBack) {
+    startHeadless();
+    TempDir dir;
+    std::string path = dir.file("rec.txt");
+    Automation& automation = Automation::instance();
+    SceneRunner::instance().runWithScene(Scene::create());
+    automation.startRecording(path);
+    SceneRunner::instance().runFrames(3);
+    automation.recordLine("down 1.00 2.00");
+    automation.recordLine("up 1.00 2.00");
+    SceneRunner::instance().runFrames(2);
+    automation.recordLine("key 6");
+    automation.stopRecording();
+    automation.recordLine("move 5 5");  // not recording any more
+    std::string text = readFile(path);
+    EXPECT_EQ(text.substr(text.find('\n') + 1),
+              "wait 3\ndown 1.00 2.00\nup 1.00 2.00\nwait 1\nkey 6\n");
+    std::string error;
+    auto script = parseReplayScript(text, error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->size(), 5u);
+    stopHeadless();
+}
+
+TEST(ApplicationRunTest, HeadlessReplayAppliesSettingsFirstAndWritesDumpsAndScreenshots) {
+    TempDir dir;
+    writeFile(dir.file("script.txt"),
+              "# tap, wait, dump, second finger, back key\n"
+              "down 100 100\n"
+              "up 100 100\n"
+              "wait 3\n"
+              "dump " +
+                  dir.file("mid.json") +
+                  "\n"
+                  "down 10 10 id=1\n"
+                  "cancel 10 10 id=1\n"
+                  "key 6\n"
+                  "screenshot " +
+                  dir.file("mid.png") + "\n");
+    TinyApp app;
+    int status =
+        runApp(app, {"--headless", "--data-dir", dir.file("data"), "--set-int", "Mode_Select=1",
+                     "--set-bool", "Sound_On=false", "--set-string", "lkjolsw=2026:12:23",
+                     "--replay", dir.file("script.txt"), "--frames", "5", "--seed", "7",
+                     "--dump-state", dir.file("end.json"), "--screenshot", dir.file("end.png")});
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(app.soundAtLaunch);  // the launch already saw --set-bool
+    Json mid = Json::parse(readFile(dir.file("mid.json")));
+    EXPECT_EQ(mid["frame"], 5);
+    EXPECT_EQ(mid["nodes"][2]["text"], "taps:1 keys:0 mode:1");
+    Json end = Json::parse(readFile(dir.file("end.json")));
+    EXPECT_EQ(end["frame"], 13);
+    EXPECT_EQ(end["scene"], "TinyScreen");
+    EXPECT_EQ(end["nodes"][2]["text"], "taps:1 keys:1 mode:1");
+    EXPECT_EQ(end["settings"]["lkjolsw"], "2026:12:23");
+    EXPECT_EQ(end["settings"]["Sound_On"], false);
+    EXPECT_EQ(pngSize(dir.file("mid.png")), std::make_pair(768, 1366));
+    EXPECT_EQ(pngSize(dir.file("end.png")), std::make_pair(768, 1366));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("data/settings.db")));
+}
+
+TEST(ApplicationRunTest, TheGameEndingStopsTheScriptButStillDumps) {
+    TempDir dir;
+    writeFile(dir.file("script.txt"), "key 6\nwait 50\n");
+    TinyApp app;
+    app.endOnBack = true;
+    int status = runApp(app, {"--no-render", "--data-dir", dir.path, "--replay",
+                              dir.file("script.txt"), "--dump-state", dir.file("end.json")});
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(Json::parse(readFile(dir.file("end.json")))["frame"], 1);
+}
+
+TEST(ApplicationRunTest, MalformedScriptExitsWithStatusTwoNamingTheLine) {
+    TempDir dir;
+    writeFile(dir.file("script.txt"), "down 1 2\nswipe 1 2 3 4\n");
+    std::vector<std::string> lines;
+    setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    TinyApp app;
+    int status =
+        runApp(app, {"--no-render", "--data-dir", dir.path, "--replay", dir.file("script.txt")});
+    int missing = runApp(app, {"--no-render", "--replay", dir.file("absent.txt")});
+    int badOption = runApp(app, {"--frames"});
+    setLogSink(nullptr);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(missing, 2);
+    EXPECT_EQ(badOption, 2);
+    bool named = false;
+    for (const std::string& line : lines) {
+        named = named || (line.find("line 2") != std::string::npos &&
+                          line.find("swipe 1 2 3 4") != std::string::npos);
+    }
+    EXPECT_TRUE(named);
+}
