@@ -5,24 +5,23 @@
 int main() {
     using namespace selectbench;
     LevelSelection setUp;
-    DrawingFence fence;
     engine::SceneRunner& runner = engine::SceneRunner::instance();
 
-    auto start = std::chrono::steady_clock::now();
-    runner.runWithScene(LevelSelectScene::createScene());
-    runner.runFrame(kDt);
-    fence.wait();
-    std::printf("first entry (pictures and text not cached yet): %.3f ms\n",
-                millisecondsSince(start));
-
-    std::vector<double> samples;
-    for (int i = 0; i < 200; ++i) {
-        start = std::chrono::steady_clock::now();
-        runner.replaceScene(LevelSelectScene::createScene());
+    FrameTimes first;
+    first.time([&] {
+        runner.runWithScene(LevelSelectScene::createScene());
         runner.runFrame(kDt);
-        fence.wait();
-        samples.push_back(millisecondsSince(start));
+    });
+    first.print("first entry, nothing cached yet", 0);
+
+    FrameTimes entries;
+    for (int i = 0; i < 200; ++i) {
+        entries.time([&] {
+            runner.replaceScene(LevelSelectScene::createScene());
+            runner.runFrame(kDt);
+        });
     }
-    printFigures("enter level selection", samples, 16);
+    entries.print("entering level selection of 150 levels", 16);
+    printFloor();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "common/common.h"
 #include "engine/files.h"
 #include "engine/headless.h"
+#include "engine/layer.h"
 #include "engine/scene_runner.h"
 #include "engine/settings.h"
 #include "screens/level_select_scene.h"
@@ -89,14 +90,58 @@ inline double millisecondsSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
-inline void printFigures(const char* what, std::vector<double> samples, double goal) {
+inline void printLine(const char* what, std::vector<double> samples, double goal) {
     std::sort(samples.begin(), samples.end());
     auto at = [&](double q) { return samples[static_cast<size_t>(q * (samples.size() - 1))]; };
-    double median = at(0.5);
-    std::printf(
-        "%s: %zu samples, median %.3f ms, p95 %.3f ms, max %.3f ms (goal: median < %.0f ms) %s\n",
-        what, samples.size(), median, at(0.95), samples.back(), goal,
-        median < goal ? "OK" : "SLOW");
+    std::printf("  %-34s median %7.3f ms, p95 %7.3f ms, max %7.3f ms", what, at(0.5), at(0.95),
+                samples.back());
+    if (goal > 0) {
+        std::printf("  (goal: median < %.0f ms: %s)", goal, at(0.5) < goal ? "met" : "NOT met");
+    }
+    std::printf("\n");
+}
+
+// Frame times twice over: the engine's own work (events, updates, building, draw calls), and
+// that plus waiting until the frame is drawn.
+class FrameTimes {
+public:
+    template <class Work>
+    void time(Work&& work) {
+        auto start = std::chrono::steady_clock::now();
+        work();
+        engine_.push_back(millisecondsSince(start));
+        fence_.wait();
+        drawn_.push_back(millisecondsSince(start));
+    }
+    void print(const char* what, double goal) const {
+        std::printf("%s (%zu frames):\n", what, drawn_.size());
+        printLine("engine work", engine_, 0);
+        printLine("drawn", drawn_, goal);
+    }
+
+private:
+    DrawingFence fence_;
+    std::vector<double> engine_;
+    std::vector<double> drawn_;
+};
+
+// What any frame costs here: an empty scene and one window-sized layer, for scale.
+inline void printFloor() {
+    engine::SceneRunner& runner = engine::SceneRunner::instance();
+    for (int layers : {0, 1}) {
+        engine::Scene* scene = engine::Scene::create();
+        if (layers > 0) {
+            scene->addChild(engine::ColorLayer::create(engine::Rgba(255, 255, 255, 255)));
+        }
+        runner.runWithScene(scene);
+        runner.runFrame(kDt);
+        FrameTimes times;
+        for (int i = 0; i < 200; ++i) {
+            times.time([&] { runner.runFrame(kDt); });
+        }
+        times.print(layers == 0 ? "for scale: empty frame" : "for scale: one window-sized layer",
+                    0);
+    }
 }
 
 }  // namespace selectbench

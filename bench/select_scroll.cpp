@@ -8,16 +8,14 @@ using Phase = engine::EventDispatcher::TouchPhase;
 
 // A finger moving `dy` a frame for `moves` frames, then lifted (a fling follows) and left
 // alone until the list has settled.
-void swipe(const selectbench::DrawingFence& fence, std::vector<double>& samples, float fromY,
-           float dy, int moves) {
+void swipe(selectbench::FrameTimes& times, float fromY, float dy, int moves) {
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     engine::Vec2 finger{384, fromY};
     auto frame = [&](Phase phase) {
-        auto start = std::chrono::steady_clock::now();
-        runner.queueTouch(phase, 0, finger);
-        runner.runFrame(selectbench::kDt);
-        fence.wait();
-        samples.push_back(selectbench::millisecondsSince(start));
+        times.time([&] {
+            runner.queueTouch(phase, 0, finger);
+            runner.runFrame(selectbench::kDt);
+        });
     };
     frame(Phase::Began);
     for (int i = 0; i < moves; ++i) {
@@ -26,10 +24,7 @@ void swipe(const selectbench::DrawingFence& fence, std::vector<double>& samples,
     }
     frame(Phase::Ended);
     for (int i = 0; i < 90; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        runner.runFrame(selectbench::kDt);
-        fence.wait();
-        samples.push_back(selectbench::millisecondsSince(start));
+        times.time([&] { runner.runFrame(selectbench::kDt); });
     }
 }
 
@@ -38,21 +33,21 @@ void swipe(const selectbench::DrawingFence& fence, std::vector<double>& samples,
 int main() {
     using namespace selectbench;
     LevelSelection setUp;
-    DrawingFence fence;
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     runner.runWithScene(LevelSelectScene::createScene());
     runner.runFrames(5);
 
-    std::vector<double> samples;
+    FrameTimes times;
     for (int round = 0; round < 2; ++round) {
         // Up through the list in short strokes, then back down.
         for (int stroke = 0; stroke < 4; ++stroke) {
-            swipe(fence, samples, 200, 25, 40);
+            swipe(times, 200, 25, 40);
         }
         for (int stroke = 0; stroke < 4; ++stroke) {
-            swipe(fence, samples, 1100, -25, 40);
+            swipe(times, 1100, -25, 40);
         }
     }
-    printFigures("scrolling level selection, per frame", samples, 4);
+    times.print("scrolling level selection of 150 levels, every frame", 4);
+    printFloor();
     return 0;
 }

@@ -1,12 +1,16 @@
-// The loading screen's counting frame: the twenty shipped packs read, unscrambled and split.
+// The loading screen's counting frame: the twenty packs read, unscrambled and split.
+// Counts the shipped packs; `bench_startup_counting DIR` counts the packs under DIR instead.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "common/common.h"
+#include "engine/files.h"
 #include "screens/loading_scene.h"
 
 namespace {
 
-void BM_CountShippedPacks(benchmark::State& state) {
+void BM_CountPacks(benchmark::State& state) {
     for (auto _ : state) {
         LoadingScene::countLevels();
     }
@@ -14,10 +18,19 @@ void BM_CountShippedPacks(benchmark::State& state) {
     for (int entry = 0; entry < Common::kCountEntries; ++entry) {
         total += Common::getInstance()->getLevelCount(entry);
     }
+    // 10 means no pack was found (a missing pack counts 0 in mode 0 and 1 in mode 1).
     state.counters["levels"] = total;
 }
-BENCHMARK(BM_CountShippedPacks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountPacks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc > 1) {
+        engine::Files::instance().setAssetRoots({argv[1]});
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

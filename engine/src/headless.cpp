@@ -1,6 +1,11 @@
 #include "engine/headless.h"
 
+#include <SDL_image.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -95,6 +100,58 @@ void stopHeadless() {
 
 std::string headlessDataDir() {
     return state().dataDir;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::vector<uint8_t> Picture::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return {0, 0, 0, 0};
+    }
+    const auto offset = (static_cast<size_t>(y) * width + x) * 4;
+    return {rgba.begin() + offset, rgba.begin() + offset + 4};
+}
+
+Picture readPicture(const std::string& path) {
+    Picture picture;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) {
+        log("Headless: cannot read picture %s", path.c_str());
+        return picture;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
+    if (rgba == nullptr) {
+        return picture;
+    }
+    picture.width = rgba->w;
+    picture.height = rgba->h;
+    picture.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    const auto* pixels = static_cast<const uint8_t*>(rgba->pixels);
+    for (int row = 0; row < rgba->h; ++row) {
+        std::memcpy(picture.rgba.data() + static_cast<size_t>(row) * rgba->w * 4,
+                    pixels + static_cast<size_t>(row) * rgba->pitch, static_cast<size_t>(rgba->w) * 4);
+    }
+    SDL_FreeSurface(rgba);
+    return picture;
+}
+
+size_t countDifferentPixels(const Picture& a, const Picture& b, int tolerance) {
+    if (a.width != b.width || a.height != b.height) {
+        return static_cast<size_t>(std::max(a.width * a.height, b.width * b.height));
+    }
+    size_t different = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        for (size_t c = 0; c < 4; ++c) {
+            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > tolerance) {
+                ++different;
+                break;
+            }
+        }
+    }
+    return different;
 }
 
 }  // namespace engine

@@ -1,8 +1,13 @@
 #include "platform/jni_bridge.h"
 
+#include <map>
+
 namespace {
 
 JavaVM* gJavaVM = nullptr;
+// Global references, kept for the life of the VM they belong to.
+JavaVM* gClassesVM = nullptr;
+std::map<std::string, jclass> gClasses;
 
 // A Java exception left pending would abort the next JNI call; the game never wants it.
 bool clearedException(JNIEnv* env) {
@@ -16,6 +21,10 @@ bool clearedException(JNIEnv* env) {
 }  // namespace
 
 void JniBridge::setJavaVM(JavaVM* vm) {
+    if (vm && vm != gClassesVM) {
+        gClasses.clear();  // references of another VM mean nothing here
+        gClassesVM = vm;
+    }
     gJavaVM = vm;
 }
 
@@ -35,23 +44,36 @@ JNIEnv* JniBridge::getEnv() {
     return status == JNI_OK ? static_cast<JNIEnv*>(env) : nullptr;
 }
 
-bool JniBridge::callStaticVoidMethod(const std::string& className, const std::string& method,
-                                     const std::string& signature) {
+bool JniBridge::preloadClass(const std::string& className) {
     JNIEnv* env = getEnv();
     if (!env) {
         return false;
     }
-    jclass hostClass = env->FindClass(className.c_str());
-    if (clearedException(env) || !hostClass) {
+    if (gClasses.count(className)) {
+        return true;
+    }
+    jclass local = env->FindClass(className.c_str());
+    if (clearedException(env) || !local) {
         return false;
     }
-    jmethodID methodId = env->GetStaticMethodID(hostClass, method.c_str(), signature.c_str());
-    bool found = !clearedException(env) && methodId;
-    if (found) {
-        env->CallStaticVoidMethod(hostClass, methodId);
-        // What the host throws stays on the Java side.
-        clearedException(env);
+    gClasses[className] = static_cast<jclass>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    return true;
+}
+
+bool JniBridge::callStaticVoidMethod(const std::string& className, const std::string& method,
+                                     const std::string& signature) {
+    if (!preloadClass(className)) {
+        return false;
     }
-    env->DeleteLocalRef(hostClass);
-    return found;
+    JNIEnv* env = getEnv();
+    jclass hostClass = gClasses[className];
+    jmethodID methodId = env->GetStaticMethodID(hostClass, method.c_str(), signature.c_str());
+    if (clearedException(env) || !methodId) {
+        return false;
+    }
+    env->CallStaticVoidMethod(hostClass, methodId);
+    // What the host throws stays on the Java side.
+    clearedException(env);
+    return true;
 }

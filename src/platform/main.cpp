@@ -4,10 +4,12 @@
 
 #ifdef __ANDROID__
 #include "platform/jni_bridge.h"
+#include "platform/platform_helper.h"
 
-// The host activity's VM, kept for the calls of PlatformHelper.
+// The host activity's VM and class, kept for the calls of PlatformHelper.
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     JniBridge::setJavaVM(vm);
+    JniBridge::preloadClass(PlatformHelper::hostClass());
     return JNI_VERSION_1_6;
 }
 #endif

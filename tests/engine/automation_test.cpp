@@ -180,7 +180,7 @@ TEST(ReplayScriptTest, BadLinesStopTheParseWithAMessageNamingTheLine) {
     const char* bad[] = {
         "tap 1 2",      "down 1",           "down 1 2 3", "down x 2", "move 1 nan",
         "up 1 2 id=-1", "up 1 2 ident=1",   "key",        "key back", "wait -1",
-        "wait 1.5",     "wait 99999999999", "screenshot", "dump   ",  "down 1e40 2",
+        "wait 1.5",     "wait 99999999999", "screenshot", "dump",     "down 1e40 2",
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);

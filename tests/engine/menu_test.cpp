@@ -1,8 +1,9 @@
 // Menus and buttons: pressed look, hit testing in the item's space, changes from callbacks.
 #include "engine/menu.h"
 
-#include "engine/sprite.h"
+#include <string>
 
+#include "engine/sprite.h"
 #include "scene_fixture.h"
 
 using namespace engine;

@@ -141,8 +141,8 @@ namespace {
 void fillStore(const std::string& path) {
     Settings& settings = Settings::instance();
     settings.open(path);
-    for (int i = 0; i < 300; ++i) {
-        settings.setString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
+    for (int i = 0; i < 80; ++i) {
+        settings.setString("key" + std::to_string(i), std::string(400, 'a' + i % 26));
     }
     settings.close();
 }

@@ -64,13 +64,17 @@ public:
     // False when the dots themselves break the rules (off the board, on a bridge, shared).
     bool consistent() const { return consistent_; }
 
-    // Next solution that fills the board (closed loops cut on the way); false when none is left.
-    bool next(std::vector<char>& used) {
+    // A solution that fills the board (closed loops cut on the way), with `assumption` true
+    // when it is not 0; false when there is none.
+    bool next(std::vector<char>& used, int assumption = 0) {
         if (!consistent_) {
             return false;
         }
         for (;;) {
             ++satCalls_;
+            if (assumption != 0) {
+                sat_.assume(assumption);
+            }
             if (sat_.solve() != 10) {
                 return false;
             }
@@ -84,14 +88,21 @@ public:
         }
     }
 
-    // Rules out exactly this set of used edges.
-    void block(const std::vector<char>& used) {
-        for (size_t e = 0; e < used.size(); ++e) {
-            if (used[e]) {
-                sat_.add(-edgeVar(static_cast<int>(e)));
+    // Another solution than `known`, found as one without some edge of `known` (any other
+    // solution lacks one: every node has its full number of edges in both). One question per
+    // edge keeps every call easy, and each edge found in every solution is added as a fact.
+    bool other(const std::vector<char>& known, std::vector<char>& used) {
+        for (size_t e = 0; e < known.size(); ++e) {
+            if (!known[e]) {
+                continue;
             }
+            int edge = edgeVar(static_cast<int>(e));
+            if (next(used, -edge)) {
+                return true;
+            }
+            clause({edge});
         }
-        sat_.add(0);
+        return false;
     }
 
     std::vector<char> edgesOf(const Level& level) const {
@@ -357,10 +368,13 @@ private:
 SolveReport PuzzleSolver::solve(const Puzzle& puzzle) {
     SolveReport report;
     Model model(puzzle);
-    std::vector<char> used;
-    while (report.solutions.size() < 2 && model.next(used)) {
-        report.solutions.push_back(model.levelOf(used));
-        model.block(used);
+    std::vector<char> first;
+    std::vector<char> second;
+    if (model.next(first)) {
+        report.solutions.push_back(model.levelOf(first));
+        if (model.other(first, second)) {
+            report.solutions.push_back(model.levelOf(second));
+        }
     }
     report.verdict = report.solutions.empty()       ? Verdict::Unsolvable
                      : report.solutions.size() == 1 ? Verdict::Unique
@@ -376,10 +390,9 @@ SolveReport PuzzleSolver::proveUnique(const Level& known) {
     if (!model.consistent()) {
         return report;
     }
-    model.block(model.edgesOf(known));
     report.solutions.push_back(known);
     std::vector<char> used;
-    if (model.next(used)) {
+    if (model.other(model.edgesOf(known), used)) {
         report.solutions.push_back(model.levelOf(used));
     }
     report.verdict = report.solutions.size() == 1 ? Verdict::Unique : Verdict::Multiple;

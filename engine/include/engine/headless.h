@@ -51,4 +51,18 @@ void stopHeadless();
 // The writable directory of the current headless run (ends with '/').
 std::string headlessDataDir();
 
+// Pixels of a picture file (PNG or JPEG) as RGBA bytes, rows top-down; width 0 when unreadable.
+// For golden-picture tests: compare a SceneRunner::screenshot() with a committed PNG.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    // {r, g, b, a} at (x, y), y counted from the top row.
+    std::vector<uint8_t> at(int x, int y) const;
+};
+Picture readPicture(const std::string& path);
+// How many pixels differ by more than `tolerance` in some channel (all of them when the sizes
+// differ).
+size_t countDifferentPixels(const Picture& a, const Picture& b, int tolerance);
+
 }  // namespace engine

@@ -1,0 +1,222 @@
+// Drawing through the headless GL backend: a golden picture, sprites, labels, polygons.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/draw_node.h"
+#include "engine/headless.h"
+#include "engine/label.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/scene_runner.h"
+#include "engine/sprite.h"
+
+using namespace engine;
+
+namespace {
+
+const std::string kPicture = DOTWEAVE_SOURCE_DIR "/tests/engine/data/quadrants.png";
+const std::string kGolden = DOTWEAVE_SOURCE_DIR "/tests/engine/golden/engine_scene.png";
+const char* kFont = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
+
+// The game's panel shape: four cubic corner arcs of n pieces, closed, centred on the origin.
+std::vector<Vec2> roundedRect(float w, float h, float r, int n) {
+    const float k = 0.44777155f;
+    const Vec2 corners[4][4] = {
+        {{0, r}, {0, r * k}, {r * k, 0}, {r, 0}},
+        {{w - r, 0}, {w - r * k, 0}, {w, r * k}, {w, r}},
+        {{w, h - r}, {w, h - r * k}, {w - r * k, h}, {w - r, h}},
+        {{r, h}, {r * k, h}, {0, h - r * k}, {0, h - r}},
+    };
+    std::vector<Vec2> vertices;
+    for (const auto& p : corners) {
+        float t = 0;
+        for (int i = 0; i < n; ++i, t += 1.0f / n) {
+            float u = 1 - t;
+            vertices.push_back(p[0] * (u * u * u) + p[1] * (3 * u * u * t) +
+                               p[2] * (3 * u * t * t) + p[3] * (t * t * t));
+        }
+    }
+    vertices.push_back(corners[0][0]);
+    for (Vec2& v : vertices) {
+        v = v - Vec2(w / 2, h / 2);
+    }
+    return vertices;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HeadlessOptions options;
+        options.render = true;
+        startHeadless(options);
+        ASSERT_NE(runner().renderer(), nullptr) << "no offscreen GL view";
+        scene = Scene::create();
+        runner().runWithScene(scene);
+        shot = headlessDataDir() + "shot.png";
+    }
+    void TearDown() override { stopHeadless(); }
+    static SceneRunner& runner() { return SceneRunner::instance(); }
+    Picture screenshot() {
+        EXPECT_TRUE(runner().screenshot(shot));
+        return readPicture(shot);
+    }
+
+    Scene* scene = nullptr;
+    std::string shot;
+};
+
+}  // namespace
+
+TEST_F(RenderTest, SmallSceneMatchesTheGoldenPicture) {
+    scene->addChild(ColorLayer::create({30, 40, 60, 255}));
+    auto* panel = ColorLayer::create({240, 140, 40, 160}, 300, 200);
+    panel->setPosition(60, 900);
+    panel->setRotation(30);
+    scene->addChild(panel);
+
+    auto* turned = Sprite::create(kPicture);
+    turned->setPosition(200, 700);
+    turned->setScale(2);
+    turned->setRotation(45);
+    turned->setColor({255, 200, 200});
+    scene->addChild(turned);
+    auto* piece = Sprite::create(kPicture, {0, 0, 32, 32});
+    piece->setPosition(560, 700);
+    piece->setScale(3);
+    piece->setFlippedX(true);
+    piece->setOpacity(128);
+    scene->addChild(piece);
+    auto* mirrored = Sprite::create(kPicture);
+    mirrored->setPosition(384, 480);
+    mirrored->setFlippedY(true);
+    scene->addChild(mirrored);
+
+    auto* title = Label::create("DotWeave 42\nsecond line", kFont, 48, {}, HAlign::Center);
+    title->setTextColor({255, 255, 200, 255});
+    title->setPosition(384, 1180);
+    scene->addChild(title);
+    auto* boxed =
+        Label::create("right, bottom", kFont, 30, {300, 120}, HAlign::Right, VAlign::Bottom);
+    boxed->setPosition(384, 250);
+    boxed->setColor({120, 255, 120});
+    scene->addChild(boxed);
+
+    auto* shape = DrawNode::create();
+    std::vector<Vec2> outline = roundedRect(400, 220, 30, 50);
+    ASSERT_EQ(outline.size(), 201u);
+    shape->drawPolygon(outline.data(), static_cast<int>(outline.size()),
+                       RgbaF(Rgba(217, 218, 221, 200)), 2, RgbaF(1, 1, 1, 1));
+    shape->setPosition(384, 1000);
+    shape->setRotation(-10);
+    auto* under = ColorLayer::create({200, 30, 200, 255}, 80, 80);
+    under->setPosition(150, 60);
+    shape->addChild(under, -1);
+    scene->addChild(shape);
+
+    runner().runFrame(1.0f / 60);
+    Picture actual = screenshot();
+    ASSERT_EQ(actual.width, 768);
+    ASSERT_EQ(actual.height, 1366);
+    if (std::getenv("DOTWEAVE_UPDATE_GOLDEN") != nullptr) {
+        std::filesystem::copy_file(shot, kGolden,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    Picture golden = readPicture(kGolden);
+    ASSERT_EQ(golden.width, 768) << "missing golden " << kGolden;
+    size_t different = countDifferentPixels(actual, golden, 8);
+    EXPECT_LE(different, actual.rgba.size() / 4 / 1000)
+        << different << " pixels differ; the picture is in " << shot;
+    if (different > actual.rgba.size() / 4 / 1000) {
+        std::filesystem::copy_file(shot, std::string(DOTWEAVE_BINARY_DIR) + "/engine_scene.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+TEST_F(RenderTest, ExactFitPutsTheDesignFrameOnTheWholeWindow) {
+    // Corners of the design frame in four colours; y up, so (0, 0) is the bottom-left pixel.
+    const Rgba colours[4] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    const Vec2 places[4] = {{0, 0}, {758, 0}, {0, 1356}, {758, 1356}};
+    for (int i = 0; i < 4; ++i) {
+        auto* corner = ColorLayer::create(colours[i], 10, 10);
+        corner->setPosition(places[i]);
+        scene->addChild(corner);
+    }
+    Picture picture = screenshot();
+    EXPECT_EQ(picture.at(2, 1363), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(picture.at(765, 1363), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(picture.at(2, 2), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(picture.at(765, 2), (std::vector<uint8_t>{255, 255, 0, 255}));
+    EXPECT_EQ(picture.at(384, 683), (std::vector<uint8_t>{0, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, MissingPicturesAndFontsGiveEmptyNodesAndOneLogLine) {
+    std::vector<std::string> lines;
+    setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    auto* first = Sprite::create("gone.png");
+    auto* second = Sprite::create("gone.png", {0, 0, 10, 10});
+    auto* text = Label::create("hello", "NoSuchFont.ttf", 30);
+    auto* again = Label::create("again", "NoSuchFont.ttf", 30);
+    scene->addChild(first);
+    scene->addChild(second);
+    scene->addChild(text);
+    scene->addChild(again);
+    runner().runFrames(2);
+    setLogSink(nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getContentSize(), Size(0, 0));
+    EXPECT_EQ(second->getContentSize(), Size(0, 0));
+    EXPECT_EQ(first->getFile(), "gone.png");
+    EXPECT_EQ(text->getContentSize(), Size(0, 0));
+    EXPECT_EQ(lines.size(), 2u);
+    // A picture that is not a picture at all.
+    std::string junk = headlessDataDir() + "junk.png";
+    FILE* file = std::fopen(junk.c_str(), "wb");
+    std::fputs("not a png", file);
+    std::fclose(file);
+    EXPECT_EQ(Sprite::create(junk)->getContentSize(), Size(0, 0));
+}
+
+TEST_F(RenderTest, SpriteAndLabelSizesFollowTheirPicturesAndTexts) {
+    auto* whole = Sprite::create(kPicture);
+    EXPECT_EQ(whole->getContentSize(), Size(64, 64));
+    whole->setPicture(kPicture, {16, 16, 20, 10});
+    EXPECT_EQ(whole->getContentSize(), Size(20, 10));
+    EXPECT_EQ(whole->getAnchorPoint(), Vec2(0.5f, 0.5f));
+
+    auto* label = Label::create("Move:0", kFont, 40);
+    Size one = label->getContentSize();
+    EXPECT_GT(one.width, 60);
+    EXPECT_GE(one.height, 40);
+    label->setString("Move:0\nTime:000");
+    Size two = label->getContentSize();
+    EXPECT_GT(two.height, 1.8f * one.height);
+    EXPECT_GT(two.width, one.width);
+    label->setString("");
+    EXPECT_EQ(label->getContentSize(), Size(0, 0));
+    auto* boxed = Label::create("x", kFont, 40, {200, 0});
+    EXPECT_EQ(boxed->getContentSize().width, 200);
+    EXPECT_EQ(boxed->getContentSize().height, one.height);
+}
+
+TEST_F(RenderTest, ColourAndOpacityTintOnlyTheNodeItself) {
+    auto* parent = ColorLayer::create({255, 255, 255, 255}, 100, 100);
+    parent->setPosition(0, 0);
+    parent->setOpacity(0);
+    auto* child = ColorLayer::create({0, 200, 0, 255}, 50, 50);
+    parent->addChild(child);
+    scene->addChild(parent);
+    auto* tinted = Sprite::create(kPicture);
+    tinted->setColor({0, 0, 0});
+    tinted->setPosition(300, 300);
+    scene->addChild(tinted);
+    Picture picture = screenshot();
+    EXPECT_EQ(picture.at(10, 1356), (std::vector<uint8_t>{0, 200, 0, 255}));  // child unchanged
+    EXPECT_EQ(picture.at(80, 1290), (std::vector<uint8_t>{0, 0, 0, 255}));    // parent invisible
+    EXPECT_EQ(picture.at(300, 1366 - 300), (std::vector<uint8_t>{0, 0, 0, 255}));
+}

@@ -1,0 +1,125 @@
+// The play screen in each theme and its three overlays, compared with golden pictures.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/files.h"
+#include "play_fixture.h"
+#include "screens/rate_popup_layer.h"
+
+namespace playtest {
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<png_byte> rgba;
+};
+
+bool readPng(const std::string& path, Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+    const bool ok = png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+// Pixels whose channels differ by more than a small rounding allowance.
+int differingPixels(const Picture& a, const Picture& b) {
+    int count = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
+        for (size_t c = 0; c < 4; ++c) {
+            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 24) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+class PlayGolden : public PlayTest {
+public:
+    void SetUp() override {
+        start(true);
+        if (!runner().isRenderingEnabled()) {
+            GTEST_SKIP() << "no offscreen GL view";
+        }
+        if (!engine::Files::instance().isFileExist("bg_1.jpg")) {
+            GTEST_SKIP() << "the pictures have not been generated";
+        }
+    }
+
+    // Level 1 of the 5 x 5 pack with its first pair joined, half a second into play.
+    void openSamplePlay(int theme) {
+        settings().setInt("kStyle", theme);
+        openPlay(0, 0, 0);
+        drag(solution()[0]);
+        frames(30);
+    }
+
+    void expectLooksAsRecorded(const std::string& name) {
+        const std::string actualPath = std::string(DOTWEAVE_BINARY_DIR) + "/" + name + ".png";
+        const std::string goldenPath =
+            std::string(DOTWEAVE_SOURCE_DIR) + "/tests/play/golden/" + name + ".png";
+        ASSERT_TRUE(runner().screenshot(actualPath));
+        if (std::getenv("DOTWEAVE_UPDATE_GOLDEN") != nullptr) {
+            std::filesystem::create_directories(std::filesystem::path(goldenPath).parent_path());
+            std::filesystem::copy_file(actualPath, goldenPath,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        Picture actual;
+        Picture golden;
+        ASSERT_TRUE(readPng(actualPath, actual));
+        ASSERT_TRUE(readPng(goldenPath, golden))
+            << "no golden picture; run once with DOTWEAVE_UPDATE_GOLDEN=1 and check " << goldenPath;
+        ASSERT_EQ(actual.width, golden.width);
+        ASSERT_EQ(actual.height, golden.height);
+        // Rasterisers differ at antialiased edges; a wrong piece changes thousands of pixels.
+        EXPECT_LE(differingPixels(actual, golden), actual.width * actual.height / 1000)
+            << "compare " << actualPath << " with " << goldenPath;
+    }
+};
+
+TEST_F(PlayGolden, PlayScreenInEachTheme) {
+    const char* names[] = {"play_orchard", "play_noel", "play_halloween"};
+    for (int theme = 0; theme < 3; ++theme) {
+        SCOPED_TRACE(names[theme]);
+        openSamplePlay(theme);
+        expectLooksAsRecorded(names[theme]);
+    }
+}
+
+TEST_F(PlayGolden, PauseOverlay) {
+    openSamplePlay(0);
+    tap(kPauseButton);
+    expectLooksAsRecorded("pause_overlay");
+}
+
+TEST_F(PlayGolden, LevelClearedOverlay) {
+    openSamplePlay(0);
+    solve();
+    frames(1);
+    expectLooksAsRecorded("level_cleared");
+}
+
+TEST_F(PlayGolden, RatePopup) {
+    settings().setInt("skejhiq3ng", 2);
+    openSamplePlay(0);
+    solve();
+    frames(1);
+    ASSERT_NE(overlay<RatePopupLayer>(), nullptr);
+    expectLooksAsRecorded("rate_popup");
+}
+
+}  // namespace
+}  // namespace playtest
