@@ -10,7 +10,9 @@
 #include "screens/level_select_scene.h"
 #include "screens/loading_scene.h"
 #include "screens/main_menu_scene.h"
+#include "screens/mode_select_cell.h"
 #include "screens/mode_select_scene.h"
+#include "screens/stage_select_cell.h"
 #include "screens/stage_select_scene.h"
 #include "selection_fixture.h"
 
@@ -23,6 +25,17 @@ const engine::Vec2 kFirstStage{0.5f * kW, kH - 150 - 50};
 const engine::Vec2 kFirstLevel{0.1f * kW, kH - 185 - 150 + 90};
 // The cleared overlay's home button: (0.2, 0.2) of a 0.8 W x 0.5 H panel centred in the window.
 const engine::Vec2 kHomeButton{0.1f * kW + 0.16f * kW, 0.25f * kH + 0.1f * kH};
+
+// The progress figures of the top rows (every pack holds as many levels, so texts repeat).
+std::string classicProgress() {
+    auto* row = static_cast<ModeSelectCell*>(screen<ModeSelectScene>()->getTable()->cellAtIndex(0));
+    return row->getProgressLabel()->getString();
+}
+std::string firstGridProgress() {
+    auto* row =
+        static_cast<StageSelectCell*>(screen<StageSelectScene>()->getTable()->cellAtIndex(0));
+    return row->getProgressLabel()->getString();
+}
 
 class SelectionRoadTest : public SelectionTest {
 protected:
@@ -67,10 +80,10 @@ TEST_F(SelectionRoadTest, MenuToALevelAndBackWithTheBackKey) {
 
     tap(kPlayButton);
     ASSERT_NE(screen<ModeSelectScene>(), nullptr);
-    EXPECT_EQ(labelsReading("0/" + std::to_string(classicLevels)).size(), 1u);
+    EXPECT_EQ(classicProgress(), "0/" + std::to_string(classicLevels));
     tap(kFirstMode);
     ASSERT_NE(screen<StageSelectScene>(), nullptr);
-    EXPECT_EQ(labelsReading("0/" + std::to_string(firstGridLevels)).size(), 1u);
+    EXPECT_EQ(firstGridProgress(), "0/" + std::to_string(firstGridLevels));
     tap(kFirstStage);
     ASSERT_NE(screen<LevelSelectScene>(), nullptr);
     tap(kFirstLevel);
@@ -85,9 +98,11 @@ TEST_F(SelectionRoadTest, MenuToALevelAndBackWithTheBackKey) {
 
     // In again: the cleared level shows in every figure and its box has a star.
     tap(kPlayButton);
-    EXPECT_EQ(labelsReading("1/" + std::to_string(classicLevels)).size(), 1u);
+    ASSERT_NE(screen<ModeSelectScene>(), nullptr);
+    EXPECT_EQ(classicProgress(), "1/" + std::to_string(classicLevels));
     tap(kFirstMode);
-    EXPECT_EQ(labelsReading("1/" + std::to_string(firstGridLevels)).size(), 1u);
+    ASSERT_NE(screen<StageSelectScene>(), nullptr);
+    EXPECT_EQ(firstGridProgress(), "1/" + std::to_string(firstGridLevels));
     tap(kFirstStage);
     ASSERT_NE(screen<LevelSelectScene>(), nullptr);
     for (LevelSelectBox* box : nodesOf<LevelSelectBox>()) {
