@@ -1,6 +1,7 @@
 #include "screens/app_delegate.h"
 
 #include <filesystem>
+#include <string>
 
 #include "common/common.h"
 #include "engine/files.h"
@@ -17,6 +18,16 @@ namespace {
 
 constexpr char kShippedDatabase[] = "Data.db";
 constexpr char kWorkingDatabase[] = "stage";
+
+// The first of name, name-2, name-3 ... that is free, so nothing set aside earlier is lost.
+std::string freeName(const std::string& name) {
+    std::string candidate = name;
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(candidate, error); ++n) {
+        candidate = name + "-" + std::to_string(n);
+    }
+    return candidate;
+}
 
 // Moves a database and the files SQLite keeps beside it to asidePath. A journal or
 // write-ahead log left behind would be applied to the file that takes the old one's place.
@@ -43,9 +54,17 @@ bool mustCopyDatabase(const std::string& path) {
     // kept from here on (as it is, or as stage.bak) is whole. One that does not open as a
     // progress database is kept aside rather than deleted.
     if (!DatabaseFile::holdsProgressTable(path)) {
-        engine::log("%s is not a progress database, set aside as %s.damaged", path.c_str(),
-                    path.c_str());
-        setAside(path, path + ".damaged");
+        if (DatabaseFile::holdsNothing(path)) {
+            // As SQLite makes it when it opens a missing file: nothing to keep.
+            engine::log("%s is empty, copied again", path.c_str());
+            std::filesystem::remove(path, error);
+            setAside(path, path + ".stale");
+        } else {
+            std::string asidePath = freeName(path + ".damaged");
+            engine::log("%s is not a progress database, set aside as %s", path.c_str(),
+                        asidePath.c_str());
+            setAside(path, asidePath);
+        }
         return true;
     }
     return engine::Settings::instance().getString(setting::kDBKey, setting::kDBKeyDefault) !=

@@ -3,30 +3,50 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-bool hasInfoTable(sqlite3* db) {
+// Whether sql, run on db, gives a row; nullopt when it cannot run (not a database).
+std::optional<bool> givesRow(sqlite3* db, const char* sql) {
     sqlite3_stmt* statement = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'info'",
-                           -1, &statement, nullptr) == SQLITE_OK) {
-        found = sqlite3_step(statement) == SQLITE_ROW;
+    std::optional<bool> row;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+        int result = sqlite3_step(statement);
+        if (result == SQLITE_ROW || result == SQLITE_DONE) {
+            row = result == SQLITE_ROW;
+        }
     }
     sqlite3_finalize(statement);
-    return found;
+    return row;
+}
+
+const char kInfoTable[] = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'info'";
+
+bool hasInfoTable(sqlite3* db) {
+    return givesRow(db, kInfoTable).value_or(false);
+}
+
+// Read-write (never create): a journal left by a crash mid-write is rolled back here, where a
+// read-only look would call the file unreadable.
+std::optional<bool> givesRow(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    std::optional<bool> row;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        row = givesRow(db, sql);
+    }
+    sqlite3_close(db);
+    return row;
 }
 
 }  // namespace
 
 bool DatabaseFile::holdsProgressTable(const std::string& path) {
-    sqlite3* db = nullptr;
-    // Read-write (never create): a journal left by a crash mid-write is rolled back here,
-    // where a read-only look would call the file unreadable.
-    bool found = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                 hasInfoTable(db);
-    sqlite3_close(db);
-    return found;
+    return givesRow(path, kInfoTable).value_or(false);
+}
+
+bool DatabaseFile::holdsNothing(const std::string& path) {
+    return givesRow(path, "SELECT 1 FROM sqlite_master") == false;
 }
 
 bool DatabaseFile::holdsProgressTable(const std::vector<unsigned char>& image) {

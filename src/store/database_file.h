@@ -7,5 +7,7 @@
 class DatabaseFile {
 public:
     static bool holdsProgressTable(const std::string& path);
+    // A database without a single table or index (a file of no bytes is one).
+    static bool holdsNothing(const std::string& path);
     static bool holdsProgressTable(const std::vector<unsigned char>& image);
 };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -151,19 +153,54 @@ TEST_F(StartupTest, OtherStampCopiesAgainAndKeepsTheOldFile) {
     }
 }
 
+// A stage that is not a progress database is set aside, never over one set aside earlier; an
+// empty one holds nothing and is only replaced.
 TEST_F(StartupTest, DamagedStageIsSetAsideAndCopiedAgain) {
-    const std::string damaged[] = {"", "not a database at all", std::string(4096, '\x7f')};
-    for (const std::string& bytes : damaged) {
+    struct Case {
+        std::string bytes;
+        const char* keptAs;
+    } cases[] = {
+        {"not a database at all", "stage.damaged"},
+        {std::string(4096, '\x7f'), "stage.damaged-2"},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
         start();
         endProcess();
-        writeBytes(stage(), bytes);
+        writeBytes(stage(), c.bytes);
         start();
         EXPECT_TRUE(copied());
         EXPECT_EQ(readBytes(stage()), shippedBytes());
-        EXPECT_EQ(readBytes(dataDir() / "stage.damaged"), bytes);
+        if (c.keptAs) {
+            EXPECT_EQ(readBytes(dataDir() / c.keptAs), c.bytes);
+        }
         recordProgress();
         EXPECT_TRUE(hasProgress());
     }
+    EXPECT_EQ(readBytes(dataDir() / "stage.damaged"), cases[0].bytes);
+    EXPECT_FALSE(fs::exists(dataDir() / "stage.damaged-3"));
+}
+
+// A damaged settings store reads "DBKey" as empty, so the database is replaced: the player's
+// progress stays in stage.bak.
+TEST_F(StartupTest, DamagedSettingsStoreKeepsTheProgressAsBackup) {
+    start();
+    recordProgress();
+    endProcess();
+    std::string progress = readBytes(stage());
+    std::string settingsPath = (dataDir() / "settings.db").string();
+    engine::Settings::instance().close();
+    writeBytes(settingsPath, std::string(8192, 'x'));
+    engine::Settings::instance().open(settingsPath);
+
+    start();
+    EXPECT_TRUE(copied());
+    EXPECT_EQ(stamp(), "28062016");
+    EXPECT_FALSE(hasProgress());
+    EXPECT_EQ(readBytes(dataDir() / "stage.bak"), progress);
+    endProcess();
+    SQLiteHelper backup((dataDir() / "stage.bak").string());
+    EXPECT_TRUE(hasProgress());
 }
 
 // A crash in the middle of a write to a file in rollback-journal mode (as older copies are)
@@ -268,15 +305,22 @@ TEST_F(StartupTest, UnusableDataDbNeverReplacesAGoodStage) {
 // with a good one puts it in place.
 TEST_F(StartupTest, FirstStartWithoutDataDbRecoversLater) {
     shipDatabase(nullptr);
-    start();
-    recordProgress();
-    EXPECT_FALSE(hasProgress());
+    for (int i = 0; i < 2; ++i) {
+        start();
+        recordProgress();
+        EXPECT_FALSE(hasProgress());
+    }
 
     engine::Files::instance().setAssetRoots(savedRoots_);
     start();
     EXPECT_TRUE(copied());
     recordProgress();
     EXPECT_TRUE(hasProgress());
+    // The empty databases made meanwhile held nothing worth keeping.
+    for (const fs::directory_entry& entry : fs::directory_iterator(dataDir())) {
+        EXPECT_EQ(entry.path().filename().string().find("stage.damaged"), std::string::npos)
+            << entry.path();
+    }
 }
 
 // An interrupted copy leaves at most stage.tmp behind; a copy that cannot be written keeps the
@@ -304,6 +348,47 @@ TEST_F(StartupTest, CopyGoesThroughATemporaryFile) {
     EXPECT_FALSE(fs::exists(dataDir() / "stage.tmp"));
 }
 
+// The game itself, started twice on one data folder as a player starts it: the second start
+// copies nothing, and the progress and the sound switch of the first are still there.
+TEST_F(StartupTest, RealRestartKeepsProgressAndTheSoundSwitch) {
+    const std::string game = DOTWEAVE_BINARY_DIR "/src/dotweave";
+    ASSERT_TRUE(fs::exists(game)) << game;
+    fs::path folder = root_ / "player";
+    fs::create_directories(folder);
+    writeBytes(root_ / "sound-off.replay", "wait 2\ndown 708 60\nup 708 60\nwait 2\n");
+    auto run = [&](const std::string& replay, const std::string& name) {
+        std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + game +
+                              " --headless --frames 2 --data-dir " + folder.string() +
+                              " --dump-state " + (root_ / (name + ".json")).string() + replay +
+                              " 2>" + (root_ / (name + ".log")).string();
+        EXPECT_EQ(std::system(command.c_str()), 0) << readBytes(root_ / (name + ".log"));
+        return nlohmann::json::parse(readBytes(root_ / (name + ".json")), nullptr, false);
+    };
+
+    nlohmann::json first = run(" --replay " + (root_ / "sound-off.replay").string(), "first");
+    EXPECT_NE(readBytes(root_ / "first.log").find("dest example open"), std::string::npos);
+    {
+        SQLiteHelper progress((folder / "stage").string());
+        recordProgress();
+    }
+    nlohmann::json second = run("", "second");
+    EXPECT_EQ(readBytes(root_ / "second.log").find("dest example"), std::string::npos);
+    ASSERT_TRUE(second.is_object());
+    EXPECT_EQ(second["scene"], "MainMenuScene");
+    EXPECT_EQ(second["settings"]["Sound_On"], false);
+    EXPECT_EQ(second["settings"]["DBKey"], "28062016");
+    std::vector<std::string> shownSoundPictures;
+    for (const nlohmann::json& node : second["nodes"]) {
+        std::string file = node.value("file", "");
+        if (file.rfind("icon_sound_", 0) == 0 && node["visible"] == true) {
+            shownSoundPictures.push_back(file);
+        }
+    }
+    EXPECT_EQ(shownSoundPictures, std::vector<std::string>{"icon_sound_off.png"});
+    SQLiteHelper progress((folder / "stage").string());
+    EXPECT_TRUE(hasProgress());
+}
+
 TEST(AppDelegateMoments, BackgroundStopsTheLoopAndForegroundRestartsIt) {
     AppDelegate app;
     engine::SceneRunner& runner = engine::SceneRunner::instance();
@@ -314,6 +399,9 @@ TEST(AppDelegateMoments, BackgroundStopsTheLoopAndForegroundRestartsIt) {
     app.willEnterForeground();
     EXPECT_FALSE(runner.isLoopStopped());
     EXPECT_FLOAT_EQ(engine::Audio::instance().getMusicVolume(), 0.5f);
+    // Ten minutes away count as one frame for the play timer; later frames count as they are.
+    EXPECT_FLOAT_EQ(runner.frameTimeAfter(600.0f), 1.0f / 60);
+    EXPECT_FLOAT_EQ(runner.frameTimeAfter(0.02f), 0.02f);
 
     app.initContextAttributes();
     const engine::ContextAttributes& attributes = engine::Application::getContextAttributes();

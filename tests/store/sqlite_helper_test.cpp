@@ -145,10 +145,10 @@ TEST_F(SQLiteHelperTest, UpdateAndRemoveWithoutWhereTouchEveryRow) {
 
 // Values are bound, never spliced: quotes and SQL inside them are stored as plain text.
 TEST_F(SQLiteHelperTest, ValuesCannotChangeTheStatement) {
+    helper_->performQuery("CREATE TABLE info (x INTEGER)");
     const std::string hostile[] = {
-        "say \"hi\"",
-        "'); DROP TABLE t; --",
-        "\"); DROP TABLE t; --",
+        "say \"hi\"",           "'); DROP TABLE info; --",
+        "'); DROP TABLE t; --", "\"); DROP TABLE t; --",
         "x\" OR \"1\" = \"1",
     };
     for (const std::string& text : hostile) {
@@ -164,6 +164,8 @@ TEST_F(SQLiteHelperTest, ValuesCannotChangeTheStatement) {
         ASSERT_EQ(rows.size(), 1u) << text;
         EXPECT_EQ(rows[0]["b"], Value("keep"));
     }
+    EXPECT_EQ(helper_->performQuery("SELECT name FROM sqlite_master WHERE name = 'info'").size(),
+              1u);
     EXPECT_TRUE(logLines().empty());
 }
 
