@@ -112,13 +112,16 @@ BENCHMARK(BM_DrawingStep)
 void BM_BuildBoard(benchmark::State& state) {
     loadFullBoard();
     openBoard();
+    size_t dots = 0;
     for (auto _ : state) {
         GameLayer* board = GameLayer::create();
         benchmark::DoNotOptimize(board);
         state.PauseTiming();
+        dots = board->getBalls().size();
         engine::ReleasePool::instance().drain();
         state.ResumeTiming();
     }
+    state.counters["dots"] = static_cast<double>(dots);
 }
 BENCHMARK(BM_BuildBoard)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
@@ -130,9 +133,14 @@ void BM_DrawFrame(benchmark::State& state) {
     loadFullBoard();
     GameLayer* board = openBoard();
     drawEveryPipe(board);
+    size_t segments = 0;
+    for (const Ball* ball : board->getBalls()) {
+        segments += ball->linesDrawn().size();
+    }
     for (auto _ : state) {
         runner().runFrame(runner().getFrameInterval());
     }
+    state.counters["segments"] = static_cast<double>(segments);
 }
 BENCHMARK(BM_DrawFrame)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
@@ -171,6 +179,7 @@ BENCHMARK(BM_EmptyFrame)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(bench
 int main(int argc, char** argv) {
     engine::HeadlessOptions options;
     options.render = true;
+    options.searchPaths = {"data", "res", "fonts", "sound"};  // as the game sets them
     engine::startHeadless(options);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

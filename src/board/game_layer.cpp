@@ -179,7 +179,8 @@ void GameLayer::updateStyle() {
         backgroundNode = nullptr;
     }
     const int theme = engine::Settings::instance().getInt(setting::kStyle, setting::kStyleDefault);
-    addBackgroundNode(theme == 0 ? 255 : 0);
+    // Only the two dark themes let the background show through; anything else reads as theme 0.
+    addBackgroundNode(theme == 1 || theme == 2 ? 0 : 255);
     for (Ball* ball : balls) {
         ball->updateStyle();
     }

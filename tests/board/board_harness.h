@@ -151,7 +151,9 @@ public:
 class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::startHeadless({});
+        engine::HeadlessOptions options;
+        options.searchPaths = {"data", "res", "fonts", "sound"};  // as the game sets them
+        engine::startHeadless(options);
         levelOptions();
     }
     void TearDown() override { engine::stopHeadless(); }

@@ -67,47 +67,109 @@ TEST_F(BoardLayerTest, ANewBoardBecomesTheCurrentBoard) {
     EXPECT_EQ(scene.dotOn(0)->getLastLineDraw()->getBackground()->getParent(), scene.board);
 }
 
-TEST_F(BoardLayerTest, BoardIsTurnedAQuarterClockwiseWithCellZeroTopRight) {
-    scene.open(makeLevel(5, {{0, 1}, {20, 24}}));
+// Touches land where the player sees the cells: the board is turned a quarter clockwise about
+// its centre and shown at 0.99 of its size in the middle of the window, so cell c is in screen
+// row c mod N from the top and screen column N - 1 - c / N from the left. The points below are
+// worked out from that, not from the board's own conversion.
+TEST_F(BoardLayerTest, TouchesMapThroughTheQuarterTurnAndTheScale) {
+    constexpr int n = 5;
+    constexpr float shown = 768 * 0.99f / n;   // a cell on screen
+    constexpr float left = 384 - 0.99f * 384;  // 3.84
+    constexpr float top = 683 + 0.99f * 384;   // 1063.16
+    const auto centre = [&](int cell) {
+        return engine::Vec2(left + (n - 1 - cell / n + 0.5f) * shown,
+                            top - (cell % n + 0.5f) * shown);
+    };
+    struct TouchCase {
+        const char* name;
+        engine::Vec2 point;
+        int cell;  // -1: off the board
+    };
+    const TouchCase cases[] = {
+        {"cell 0 is top right", centre(0), 0},
+        {"cell 1 is below it", centre(1), 1},
+        {"cell 5 is left of it", centre(5), 5},
+        {"cell 20 is top left", centre(20), 20},
+        {"cell 18 is bottom of the second column", centre(18), 18},
+        {"just inside the top right corner", {left + n * shown - 0.5f, top - 0.5f}, 0},
+        {"right of the shown board", {left + n * shown + 1.5f, top - shown / 2}, -1},
+        {"above the shown board", {left + n * shown - shown / 2, top + 1.5f}, -1},
+        {"just inside the left edge", {left + 0.5f, top - shown / 2}, 20},
+        {"left of the shown board", {left - 1.5f, top - shown / 2}, -1},
+        {"just above the row boundary", {centre(0).x, top - shown + 0.5f}, 0},
+        {"just below the row boundary", {centre(0).x, top - shown - 0.5f}, 1},
+        {"just right of the column boundary", {left + (n - 1) * shown + 0.5f, centre(0).y}, 0},
+        {"just left of the column boundary", {left + (n - 1) * shown - 0.5f, centre(0).y}, 5},
+    };
+    // One pair snaking through every cell: a tap on the pipe cuts it after the tapped cell.
+    std::vector<int> snake;
+    for (int row = 0; row < n; ++row) {
+        for (int k = 0; k < n; ++k) {
+            snake.push_back(row * n + (row % 2 == 0 ? k : n - 1 - k));
+        }
+    }
+    for (const TouchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.open(makeLevel(n, {snake}));
+        scene.drag(snake);
+        ASSERT_EQ(scene.pipe(0), snake);
+        scene.queuePoint(Phase::Began, c.point);
+        scene.queuePoint(Phase::Ended, c.point);
+        scene.frame();
+        const std::vector<int> pipe = scene.pipe(0);
+        if (c.cell < 0) {
+            EXPECT_EQ(pipe, snake);
+        } else {
+            ASSERT_FALSE(pipe.empty());
+            EXPECT_EQ(pipe.back(), c.cell);
+        }
+    }
     EXPECT_EQ(scene.board->getRotation(), 90);
-    const engine::Vec2 topRight = scene.screenPoint(0);
-    const engine::Vec2 bottomLeft = scene.screenPoint(24);
-    EXPECT_GT(topRight.x, 384);
-    EXPECT_GT(topRight.y, 683);
-    EXPECT_LT(bottomLeft.x, 384);
-    EXPECT_LT(bottomLeft.y, 683);
-    // Cell 1 is below cell 0 on screen (screen row = c mod N).
-    EXPECT_NEAR(scene.screenPoint(1).x, topRight.x, 0.01);
-    EXPECT_LT(scene.screenPoint(1).y, topRight.y);
 }
 
+// The rebuilt background must draw under every pipe square already on the board, the opaque
+// one of theme 0 above all.
 TEST_F(BoardLayerTest, ThemeChangeKeepsTheBackgroundUnderThePipeSquares) {
     scene.open(makeLevel(5, {{0, 1, 2}, {10, 11, 12, 13}}, "7"));
     scene.drag({0, 1, 2});
     scene.drag({10, 11, 12, 13});
-    engine::Settings::instance().setInt(setting::kStyle, 1);
-    scene.board->updateStyle();
-    scene.frame();
+    const struct {
+        int theme;
+        uint8_t alpha;
+        const char* folder;
+    } themes[] = {{1, 0, "Noel/"},
+                  {2, 0, "Halloween/"},
+                  {0, 255, "Orchard/"},
+                  {7, 255, "Orchard/"}};  // a damaged setting reads as the default theme
+    for (const auto& t : themes) {
+        SCOPED_TRACE(t.theme);
+        engine::Settings::instance().setInt(setting::kStyle, t.theme);
+        scene.board->updateStyle();
+        scene.frame();
 
-    RoundRectNode* background = scene.board->getBackgroundNode();
-    EXPECT_EQ(background->getPolygons().at(0).fill.a, 0);
-    const std::vector<engine::Node*>& drawOrder = scene.board->getChildren();
-    const auto at = [&](const engine::Node* node) {
-        return std::find(drawOrder.begin(), drawOrder.end(), node) - drawOrder.begin();
-    };
-    ASSERT_LT(at(background), static_cast<long>(drawOrder.size()));
-    for (const Ball* ball : scene.board->getBalls()) {
-        for (const Line* line : ball->linesDrawn()) {
-            EXPECT_LT(at(background), at(line->getBackground()));
+        RoundRectNode* background = scene.board->getBackgroundNode();
+        EXPECT_FLOAT_EQ(background->getPolygons().at(0).fill.a, t.alpha / 255.0f);
+        const std::vector<engine::Node*>& drawOrder = scene.board->getChildren();
+        const auto at = [&](const engine::Node* node) {
+            return std::find(drawOrder.begin(), drawOrder.end(), node) - drawOrder.begin();
+        };
+        ASSERT_LT(at(background), static_cast<long>(drawOrder.size()));
+        int squares = 0;
+        for (const Ball* ball : scene.board->getBalls()) {
+            for (const Line* line : ball->linesDrawn()) {
+                EXPECT_LT(at(background), at(line->getBackground()));
+                ++squares;
+            }
+            EXPECT_EQ(ball->getThemePicture()->getFile(),
+                      t.folder + std::to_string(ball->getType()) + ".png");
         }
-        EXPECT_EQ(ball->getThemePicture()->getFile(),
-                  "Noel/" + std::to_string(ball->getType()) + ".png");
-    }
-    // Only one background is left.
-    EXPECT_EQ(
-        std::count_if(drawOrder.begin(), drawOrder.end(),
+        EXPECT_EQ(squares, 7);
+        // Only one background is left.
+        EXPECT_EQ(std::count_if(
+                      drawOrder.begin(), drawOrder.end(),
                       [](engine::Node* n) { return dynamic_cast<RoundRectNode*>(n) != nullptr; }),
-        1);
+                  1);
+    }
 }
 
 TEST_F(BoardLayerTest, ThemePictureOfPairFourteenAndBeyond) {

@@ -1,51 +1,17 @@
-// A drawn 7 × 7 bridge board compared with its golden picture.
+// A drawn 7 × 7 bridge board compared with its golden picture, and what its pixels must show.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "board_harness.h"
 #include "engine/files.h"
+#include "engine/settings.h"
+#include "store/setting_keys.h"
 
 using namespace board_test;
 
 namespace {
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<png_byte> rgba;
-};
-
-bool readPng(const std::string& path, Picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgba.resize(PNG_IMAGE_SIZE(image));
-    const bool ok = png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
-}
-
-// Pixels whose channels differ by more than a small rounding allowance.
-int differingPixels(const Picture& a, const Picture& b) {
-    int count = 0;
-    for (size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
-        for (size_t c = 0; c < 4; ++c) {
-            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 24) {
-                ++count;
-                break;
-            }
-        }
-    }
-    return count;
-}
 
 // Pair 1 runs down column 3 and pair 2 along row 3, crossing on the bridge at 24; the other
 // pairs turn corners.
@@ -60,20 +26,50 @@ LevelRecord bridgeLevel() {
                      "24");
 }
 
-TEST(BoardGolden, DrawnBridgeBoardLooksAsRecorded) {
-    engine::HeadlessOptions options;
-    options.render = true;
-    engine::startHeadless(options);
-    levelOptions();
-    if (!engine::SceneRunner::instance().isRenderingEnabled()) {
-        engine::stopHeadless();
-        GTEST_SKIP() << "no offscreen GL view";
+class BoardGolden : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::HeadlessOptions options;
+        options.render = true;
+        options.searchPaths = {"data", "res", "fonts", "sound"};
+        engine::startHeadless(options);
+        levelOptions();
+        if (!engine::SceneRunner::instance().isRenderingEnabled()) {
+            GTEST_SKIP() << "no offscreen GL view";
+        }
     }
-    if (!engine::Files::instance().isFileExist("game/LineRounded.png")) {
-        engine::stopHeadless();
-        GTEST_SKIP() << "the board pictures have not been generated";
+    void TearDown() override { engine::stopHeadless(); }
+
+    engine::Picture shot(const std::string& name) {
+        const std::string path = std::string(DOTWEAVE_BINARY_DIR) + "/" + name;
+        EXPECT_TRUE(engine::SceneRunner::instance().screenshot(path));
+        return engine::readPicture(path);
     }
+
+    // The pixel under a board point (board coordinates) in a shot of the window.
+    std::vector<uint8_t> pixel(const engine::Picture& picture, engine::Vec2 boardPoint) const {
+        const engine::Vec2 p = scene.board->convertToWorldSpace(boardPoint);
+        const float window = engine::SceneRunner::instance().getWindowSize().height;
+        return picture.at(static_cast<int>(p.x), static_cast<int>(window - p.y));
+    }
+    // Midway between the centres of two neighbouring cells.
+    static engine::Vec2 between(int a, int b) {
+        const GameOption* option = GameOption::getInstance();
+        return (option->getPoint(a) + option->getPoint(b)) * 0.5f;
+    }
+
     BoardScene scene;
+};
+
+// Close to a pair's colour: the white pipe pictures are tinted with it.
+void expectColour(const std::vector<uint8_t>& pixel, engine::Rgba colour, const char* what) {
+    ASSERT_EQ(pixel.size(), 4u);
+    EXPECT_NEAR(pixel[0], colour.r, 8) << what;
+    EXPECT_NEAR(pixel[1], colour.g, 8) << what;
+    EXPECT_NEAR(pixel[2], colour.b, 8) << what;
+}
+
+TEST_F(BoardGolden, DrawnBridgeBoardLooksAsRecorded) {
     scene.open(bridgeLevel());
     scene.drag({3, 10, 17, 24, 31, 38, 45});
     scene.drag({21, 22, 23, 24, 25, 26, 27});
@@ -81,26 +77,40 @@ TEST(BoardGolden, DrawnBridgeBoardLooksAsRecorded) {
     scene.drag({42, 43, 44, 37});
     scene.drag({13, 20, 19});
 
-    const std::string actualPath = std::string(DOTWEAVE_BINARY_DIR) + "/board_7x7_bridge.png";
+    const engine::Picture actual = shot("board_7x7_bridge.png");
     const std::string goldenPath =
         std::string(DOTWEAVE_SOURCE_DIR) + "/tests/board/golden/board_7x7_bridge.png";
-    ASSERT_TRUE(engine::SceneRunner::instance().screenshot(actualPath));
-    engine::stopHeadless();
     if (std::getenv("DOTWEAVE_UPDATE_GOLDEN") != nullptr) {
-        std::filesystem::copy_file(actualPath, goldenPath,
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(std::string(DOTWEAVE_BINARY_DIR) + "/board_7x7_bridge.png",
+                                   goldenPath, std::filesystem::copy_options::overwrite_existing);
     }
-
-    Picture actual;
-    Picture golden;
-    ASSERT_TRUE(readPng(actualPath, actual));
-    ASSERT_TRUE(readPng(goldenPath, golden))
-        << "no golden picture; run once with DOTWEAVE_UPDATE_GOLDEN=1 and check " << goldenPath;
-    ASSERT_EQ(actual.width, golden.width);
-    ASSERT_EQ(actual.height, golden.height);
+    const engine::Picture golden = engine::readPicture(goldenPath);
+    ASSERT_GT(golden.width, 0) << "no golden picture; run once with DOTWEAVE_UPDATE_GOLDEN=1 "
+                                  "and look at "
+                               << goldenPath;
     // Rasterisers differ at antialiased edges; a wrong piece changes thousands of pixels.
-    EXPECT_LE(differingPixels(actual, golden), actual.width * actual.height / 1000)
-        << "compare " << actualPath << " with " << goldenPath;
+    const size_t allowance = static_cast<size_t>(actual.width * actual.height / 1000);
+    EXPECT_LE(engine::countDifferentPixels(actual, golden, 24), allowance);
+
+    // The pictures join cell centres, and on the bridge the pass along x lies on top.
+    const GameOption* option = GameOption::getInstance();
+    const engine::Rgba lower = GameOption::getColorBall(0);
+    const engine::Rgba upper = GameOption::getColorBall(1);
+    expectColour(pixel(actual, between(10, 17)), lower, "lower pass away from the bridge");
+    expectColour(pixel(actual, between(22, 23)), upper, "upper pass away from the bridge");
+    expectColour(pixel(actual, option->getPoint(24)), upper, "the crossing itself");
+    expectColour(pixel(actual, between(24, 25)), upper, "upper pass leaving the bridge");
+    expectColour(pixel(actual, option->getPoint(2)), GameOption::getColorBall(2), "a corner");
+
+    // A theme change in the middle of the game, there and back, keeps every pipe square.
+    engine::Settings::instance().setInt(setting::kStyle, 2);
+    scene.board->updateStyle();
+    scene.frame();
+    engine::Settings::instance().setInt(setting::kStyle, 0);
+    scene.board->updateStyle();
+    scene.frame();
+    EXPECT_LE(engine::countDifferentPixels(shot("board_7x7_bridge_restyled.png"), golden, 24),
+              allowance);
 }
 
 }  // namespace
