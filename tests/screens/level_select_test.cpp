@@ -1,4 +1,6 @@
 // Level selection: rows of five boxes, stars, the delayed release, taps between boxes.
+#include <algorithm>
+
 #include "level/game_option.h"
 #include "play/game_play_scene.h"
 #include "screens/level_select_box.h"
@@ -130,6 +132,48 @@ TEST_F(LevelSelectTest, ScrolledRowsAreRefilledWithTheirOwnLevels) {
     EXPECT_NEAR(where.y, boxPoint(6, 3).y + 600, 1);
     tap(where);
     EXPECT_EQ(settings().getInt("Level_Select", -1), 33);
+    EXPECT_NE(screen<GamePlayScene>(), nullptr);
+}
+
+TEST_F(LevelSelectTest, FlingsCarryTheListToItsEndAndItBouncesBack) {
+    openLevels(0, 3, 150);
+    const float maxOffset = table()->getMaxScrollOffset();
+    ASSERT_FLOAT_EQ(maxOffset, 30 * 150 - (kH - 185));
+
+    // Pulled down at the top: the list gives less than the finger's travel, then springs back.
+    drag(boxPoint(0, 1), -200);
+    EXPECT_LT(table()->getScrollOffset(), 0);
+    EXPECT_GT(table()->getScrollOffset(), -200);
+    touch(Phase::Ended, boxPoint(0, 1) + engine::Vec2(0, -200));
+    frames(60);
+    EXPECT_FLOAT_EQ(table()->getScrollOffset(), 0);
+
+    // Quick strokes up: the list runs on after each lift, past the end, and settles there.
+    float travelled = 0;
+    for (int stroke = 0; stroke < 6; ++stroke) {
+        drag(boxPoint(5, 2), 300, 5);
+        touch(Phase::Ended, boxPoint(5, 2) + engine::Vec2(0, 300));
+        float atLift = table()->getScrollOffset();
+        frames(5);
+        EXPECT_GT(table()->getScrollOffset(), std::min(atLift + 50, maxOffset)) << stroke;
+        travelled = std::max(travelled, table()->getScrollOffset());
+    }
+    EXPECT_GT(travelled, maxOffset);
+    frames(120);
+    EXPECT_FLOAT_EQ(table()->getScrollOffset(), maxOffset);
+    EXPECT_FALSE(table()->isScrolling());
+    EXPECT_NE(screen<LevelSelectScene>(), nullptr);
+    EXPECT_FALSE(settings().has("Level_Select"));
+
+    // The bottom row holds the last five levels; the last one opens.
+    LevelSelectBox* last = boxOf(149);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getNumberLabel()->getString(), "150");
+    EXPECT_EQ(boxOf(150), nullptr);
+    engine::Vec2 where = last->getParent()->convertToWorldSpace(last->getPosition());
+    EXPECT_NEAR(where.y, 90, 1);
+    tap(where);
+    EXPECT_EQ(settings().getInt("Level_Select", -1), 149);
     EXPECT_NE(screen<GamePlayScene>(), nullptr);
 }
 
