@@ -129,9 +129,21 @@ TEST_F(CrossingTest, CrossingHidesTheCrossedPipeFromTheCrossingOn) {
         scene.drag(c.first);
         scene.drag(c.second, false);
         EXPECT_EQ(scene.hidden(c.first.front()), c.hiddenWhileDrawing);
+        // Hiding takes only the pictures; the crossed pipe's squares stay.
+        for (const Line* line : scene.dotOn(c.first.front())->linesDrawn()) {
+            EXPECT_FALSE(line->isBackgroundHide());
+        }
         scene.up(c.second.back());
         EXPECT_EQ(scene.pipe(c.first.front()), c.afterLift);
         EXPECT_EQ(scene.hidden(c.first.front()), std::vector<bool>(c.afterLift.size(), false));
+        // Removed segments take their squares with them: the board keeps one square per
+        // segment besides its two strips.
+        scene.frame();
+        size_t squares = 0;
+        for (const engine::Node* child : scene.board->getChildren()) {
+            squares += dynamic_cast<const engine::ColorLayer*>(child) != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(squares, 2 + c.afterLift.size() + scene.pipe(c.second.front()).size());
     }
 }
 
