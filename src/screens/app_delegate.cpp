@@ -67,8 +67,16 @@ bool mustCopyDatabase(const std::string& path) {
         }
         return true;
     }
-    return engine::Settings::instance().getString(setting::kDBKey, setting::kDBKeyDefault) !=
-           setting::kDBVersion;
+    engine::Settings& settings = engine::Settings::instance();
+    std::string stamp = settings.getString(setting::kDBKey, setting::kDBKeyDefault);
+    if (stamp.empty()) {
+        // No stamp beside a whole progress database: the settings were lost (a damaged store
+        // reads as empty), not the database changed. The player's records stay.
+        engine::log("%s kept, its version stamp was lost", path.c_str());
+        settings.setString(setting::kDBKey, setting::kDBVersion);
+        return false;
+    }
+    return stamp != setting::kDBVersion;
 }
 
 }  // namespace

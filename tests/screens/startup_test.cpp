@@ -135,10 +135,9 @@ TEST_F(StartupTest, LaterStartsKeepProgressUnlessStampOrFileIsGone) {
     EXPECT_FALSE(fs::exists(dataDir() / "stage.bak"));
 }
 
-// A different stamp replaces the database; the one it replaces is kept as stage.bak. The empty
-// stamp is what a damaged settings store reads.
+// A different stamp replaces the database; the one it replaces is kept as stage.bak.
 TEST_F(StartupTest, OtherStampCopiesAgainAndKeepsTheOldFile) {
-    for (const char* otherStamp : {"27062016", ""}) {
+    for (const char* otherStamp : {"27062016", "29062016", " 28062016"}) {
         start();
         recordProgress();
         endProcess();
@@ -181,26 +180,33 @@ TEST_F(StartupTest, DamagedStageIsSetAsideAndCopiedAgain) {
     EXPECT_FALSE(fs::exists(dataDir() / "stage.damaged-3"));
 }
 
-// A damaged settings store reads "DBKey" as empty, so the database is replaced: the player's
-// progress stays in stage.bak.
-TEST_F(StartupTest, DamagedSettingsStoreKeepsTheProgressAsBackup) {
+// A damaged or lost settings store reads "DBKey" as empty. Beside a whole progress database
+// that means the stamp was lost, not that the database changed: the records stay.
+TEST_F(StartupTest, LostStampKeepsTheProgress) {
     start();
     recordProgress();
     endProcess();
-    std::string progress = readBytes(stage());
     std::string settingsPath = (dataDir() / "settings.db").string();
     engine::Settings::instance().close();
     writeBytes(settingsPath, std::string(8192, 'x'));
     engine::Settings::instance().open(settingsPath);
 
     start();
-    EXPECT_TRUE(copied());
+    EXPECT_TRUE(logged(stage().string() + " kept, its version stamp was lost"));
+    EXPECT_FALSE(copied());
     EXPECT_EQ(stamp(), "28062016");
-    EXPECT_FALSE(hasProgress());
-    EXPECT_EQ(readBytes(dataDir() / "stage.bak"), progress);
-    endProcess();
-    SQLiteHelper backup((dataDir() / "stage.bak").string());
     EXPECT_TRUE(hasProgress());
+
+    // The same when the store is simply gone.
+    endProcess();
+    engine::Settings::instance().close();
+    fs::remove(settingsPath);
+    engine::Settings::instance().open(settingsPath);
+    start();
+    EXPECT_FALSE(copied());
+    EXPECT_EQ(stamp(), "28062016");
+    EXPECT_TRUE(hasProgress());
+    EXPECT_FALSE(fs::exists(dataDir() / "stage.bak"));
 }
 
 // A crash in the middle of a write to a file in rollback-journal mode (as older copies are)
@@ -245,7 +251,7 @@ TEST_F(StartupTest, ClearsInTheWriteAheadLogSurviveAKill) {
     fs::copy_file(dataDir() / "stage-wal", root_ / "killed" / "stage-wal");
     endProcess();
     ASSERT_GT(fs::file_size(root_ / "killed" / "stage-wal"), 0u);
-    for (const char* stampAtRestart : {"28062016", ""}) {
+    for (const char* stampAtRestart : {"28062016", "27062016"}) {
         endProcess();
         fs::copy_file(root_ / "killed" / "stage", stage(), fs::copy_options::overwrite_existing);
         fs::copy_file(root_ / "killed" / "stage-wal", dataDir() / "stage-wal",
@@ -253,7 +259,7 @@ TEST_F(StartupTest, ClearsInTheWriteAheadLogSurviveAKill) {
         engine::Settings::instance().setString(setting::kDBKey, stampAtRestart);
         start();
         EXPECT_FALSE(fs::exists(dataDir() / "stage.damaged")) << stampAtRestart;
-        if (*stampAtRestart) {
+        if (stampAtRestart == std::string(setting::kDBVersion)) {
             EXPECT_FALSE(copied());
             EXPECT_TRUE(hasProgress());
         } else {
@@ -292,7 +298,7 @@ TEST_F(StartupTest, UnusableDataDbNeverReplacesAGoodStage) {
         engine::Files::instance().setAssetRoots(savedRoots_);
         start();
         recordProgress();
-        engine::Settings::instance().setString(setting::kDBKey, "");
+        engine::Settings::instance().setString(setting::kDBKey, "27062016");
         shipDatabase(c.shipped);
         start();
         EXPECT_FALSE(copied()) << c.what;
@@ -332,7 +338,7 @@ TEST_F(StartupTest, CopyGoesThroughATemporaryFile) {
     std::string progress = readBytes(stage());
 
     fs::create_directory(dataDir() / "stage.tmp");  // cannot be opened for writing
-    engine::Settings::instance().setString(setting::kDBKey, "");
+    engine::Settings::instance().setString(setting::kDBKey, "27062016");
     start();
     EXPECT_TRUE(logged("dest example not open"));
     EXPECT_EQ(readBytes(stage()), progress);
@@ -341,7 +347,7 @@ TEST_F(StartupTest, CopyGoesThroughATemporaryFile) {
     endProcess();
     fs::remove(dataDir() / "stage.tmp");
     writeBytes(dataDir() / "stage.tmp", "torn half of an earlier copy");
-    engine::Settings::instance().setString(setting::kDBKey, "");
+    engine::Settings::instance().setString(setting::kDBKey, "27062016");
     start();
     EXPECT_TRUE(copied());
     EXPECT_EQ(readBytes(stage()), shippedBytes());
