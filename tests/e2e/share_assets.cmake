@@ -1,0 +1,10 @@
+# Makes LINK a symbolic link to TARGET (replacing the empty folder a first configure leaves).
+if(IS_SYMLINK ${LINK})
+    return()
+endif()
+if(IS_DIRECTORY ${LINK})
+    file(REMOVE_RECURSE ${LINK})
+endif()
+get_filename_component(_parent ${LINK} DIRECTORY)
+file(MAKE_DIRECTORY ${_parent})
+file(CREATE_LINK ${TARGET} ${LINK} SYMBOLIC)
