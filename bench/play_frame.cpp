@@ -35,6 +35,10 @@ int main() {
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     runner.runWithScene(GamePlayScene::createScene());
     runner.runFrames(2);
+    if (!playbench::levelLoaded()) {
+        engine::stopHeadless();
+        return 1;
+    }
     drawPipes();
     runner.runFrames(120);  // both fruit chains on their way
 

@@ -6,6 +6,10 @@ int main() {
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     runner.runWithScene(GamePlayScene::createScene());
     runner.runFrames(3);  // pictures and fonts loaded once, as after the menus
+    if (!playbench::levelLoaded()) {
+        engine::stopHeadless();
+        return 1;
+    }
 
     std::vector<double> samples;
     for (int run = 0; run < 200; ++run) {

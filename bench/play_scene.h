@@ -43,6 +43,16 @@ inline SQLiteHelper* startPlayBench() {
     return new SQLiteHelper(path);
 }
 
+// Figures for an empty board would say nothing: the 14 x 14 pack must be there.
+inline bool levelLoaded() {
+    GameOption* option = GameOption::getInstance();
+    if (option == nullptr || !option->isValid() || option->getSize() != 14) {
+        std::fprintf(stderr, "the 14x14 level did not load (is 2/levelpack_9.txt there?)\n");
+        return false;
+    }
+    return true;
+}
+
 // Milliseconds since `begin`.
 inline double millisecondsSince(std::chrono::steady_clock::time_point begin) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -145,6 +146,18 @@ bool parseHintDate(const std::string& text, int (&date)[3]) {
     return true;
 }
 
+// A stock the game could not have written (an edited or damaged store) is brought back
+// into 0..3 rather than shown.
+void keepStockInRange() {
+    engine::Settings& settings = engine::Settings::instance();
+    int stock = settings.getInt(setting::kHintCount, setting::kHintCountDefault);
+    int kept = std::clamp(stock, 0, kDailyHints);
+    if (kept != stock) {
+        engine::log("hint stock %d out of range, %d kept", stock, kept);
+        settings.setInt(setting::kHintCount, kept);
+    }
+}
+
 }  // namespace
 
 void Common::setTimeSource(TimeSource source) {
@@ -159,6 +172,7 @@ void Common::incHint() {
         std::tm today = localNow();
         if (date[0] == today.tm_year + 1900 && date[1] == today.tm_mon + 1 &&
             date[2] == today.tm_mday) {
+            keepStockInRange();
             return;
         }
     } else if (!stored.empty()) {
@@ -179,13 +193,17 @@ void Common::saveTime() {
 // --- overlays and time ----------------------------------------------------------------------
 
 void Common::addOverlayMenu(engine::Node* node) {
+    addOverlayMenu(node, -10);
+}
+
+void Common::addOverlayMenu(engine::Node* node, int zOrder) {
     engine::Size window = engine::SceneRunner::instance().getWindowSize();
     // Two empty layers: a window-sized button that draws nothing and swallows every touch.
     auto* catcher = engine::NodeButton::create(engine::Layer::create(), engine::Layer::create());
     catcher->setPosition(0.5f * window.width, 0.5f * window.height);
     auto* menu = engine::Menu::create({catcher});
     menu->setPosition(0, 0);
-    node->addChild(menu, -10);
+    node->addChild(menu, zOrder);
 }
 
 std::string Common::timeToString(float seconds) {

@@ -41,6 +41,8 @@ public:
 
     // --- overlays and time ------------------------------------------------------------------
     static void addOverlayMenu(engine::Node* node);
+    // The same catcher at another z-order (below the node's own children either way).
+    static void addOverlayMenu(engine::Node* node, int zOrder);
     static std::string timeToString(float seconds);
 
     // --- sound --------------------------------------------------------------------------------

@@ -195,10 +195,11 @@ void GamePlayScene::addMenuItem() {
 int GamePlayScene::levelCount() {
     int mode = storedInt(setting::kModeSelect);
     int grid = storedInt(setting::kGridSelect);
-    if (grid < 0 || grid >= kGridCount) {
+    // Only the first two modes have packs.
+    if (mode < 0 || mode > 1 || grid < 0 || grid >= kGridCount) {
         return 0;
     }
-    return Common::getInstance()->getLevelCount((mode == 1 ? kGridCount : 0) + grid);
+    return Common::getInstance()->getLevelCount(mode * kGridCount + grid);
 }
 
 void GamePlayScene::openLevel(int level) {

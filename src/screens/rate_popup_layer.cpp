@@ -89,7 +89,7 @@ void RatePopupLayer::addDesign() {
              {0, 0.5f}, {0.1f * pw, 0.5f * ph});
 
     // Touches that miss the two buttons end here.
-    Common::addOverlayMenu(this);
+    Common::addOverlayMenu(this, -1);
 
     const engine::Size buttonSize{0.5f * pw, 0.3f * ph};
     auto* close = engine::NodeButton::create(textLook("Close", 24, buttonSize),

@@ -63,7 +63,7 @@ public:
     void openSamplePlay(int theme) {
         settings().setInt("kStyle", theme);
         openPlay(0, 0, 0);
-        drag(solution()[0]);
+        drag(firstPipe());
         frames(30);
     }
 

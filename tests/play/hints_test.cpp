@@ -41,6 +41,8 @@ TEST_F(Hints, RefillHappensOncePerCalendarDay) {
         {"a date with junk in it", "2016:x:5", 1, 2016, 3, 5, 3, "2016:3:5"},
         {"a date with a fourth piece", "2016:3:5:1", 1, 2016, 3, 5, 3, "2016:3:5"},
         {"double digits", "2016:12:31", 2, 2016, 12, 31, 2, "2016:12:31"},
+        {"a stock no refill leaves, too high", "2016:3:5", 9, 2016, 3, 5, 3, "2016:3:5"},
+        {"a stock below zero", "2016:3:5", -2, 2016, 3, 5, 0, "2016:3:5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -145,7 +145,7 @@ TEST_F(Overlays, PauseOverlayTakesEveryTouchButItsButtons) {
     tap(kPauseButton);
     ASSERT_TRUE(play()->isGamePaused());
     int hints = settings().getInt("lkdfjgha");
-    drag(solution()[0]);
+    drag(firstPipe());
     for (engine::Vec2 point : {kHintButton, kNextButton, kPauseButton, kReplayButton}) {
         tap(point);
     }
@@ -183,7 +183,7 @@ TEST_F(Overlays, PauseOverlayMarksTheStoredTheme) {
 TEST_F(Overlays, PauseReplayAndHomeReplaceTheScreen) {
     settings().setInt("kStyle", 1);
     openPlay();
-    drag({solution()[0][0], solution()[0][1]});
+    drag(firstPipe(2));
     tap(kPauseButton);
     tap(overlayPanelPoint(0.6f, 0.2f));  // replay
     frames(1);

@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -206,13 +208,14 @@ public:
     // One gesture through the cells, finger lifted on the last.
     static void drag(const std::vector<int>& cells) {
         using Phase = engine::EventDispatcher::TouchPhase;
+        ASSERT_FALSE(cells.empty()) << "no cells to drag through (is the level pack there?)";
         touch(Phase::Began, cellPoint(cells.front()));
         for (size_t i = 1; i < cells.size(); ++i) {
             touch(Phase::Moved, cellPoint(cells[i]));
         }
         touch(Phase::Ended, cellPoint(cells.back()));
     }
-    // The stored solution path of every pair.
+    // The stored solution path of every pair; none for a damaged level.
     static std::vector<std::vector<int>> solution() {
         std::vector<std::vector<int>> paths;
         for (const auto& [field, items] : GameOption::getInstance()->getLevelData()) {
@@ -226,6 +229,17 @@ public:
             paths.push_back(path);
         }
         return paths;
+    }
+    // The first `cells` cells of pair 1's solution; empty, and a failure, without pairs.
+    static std::vector<int> firstPipe(size_t cells = SIZE_MAX) {
+        auto paths = solution();
+        if (paths.empty() || paths[0].size() < std::min<size_t>(cells, 2)) {
+            ADD_FAILURE() << "the level has no pairs (is the level pack there?)";
+            return {};
+        }
+        auto& path = paths[0];
+        path.resize(std::min(cells, path.size()));
+        return path;
     }
     // Draws every pair but the last along its solution.
     static void solveAllButLast() {

@@ -29,6 +29,20 @@ std::string backgroundFile() {
     return "";
 }
 
+// The picture folder every dot of the board shows ("" when they differ or there are none).
+std::string dotFolder() {
+    std::string folder;
+    for (Ball* ball : PlayTest::board()->getBalls()) {
+        std::string file = ball->getThemePicture()->getFile();
+        std::string own = file.substr(0, file.find('/'));
+        if (!folder.empty() && own != folder) {
+            return "";
+        }
+        folder = own;
+    }
+    return folder;
+}
+
 TEST_F(PlayScreen, OpensWithFreshCountersAndTheSelectionInItsTitle) {
     struct Case {
         int mode, grid, level;
@@ -133,6 +147,7 @@ TEST_F(PlayScreen, OnlyGesturesTheBoardCountsAreMoves) {
 
 TEST_F(PlayScreen, FinishingRunsOneFrameLaterAndRecordsOnce) {
     openPlay(0, 0, 3);
+    ASSERT_FALSE(solution().empty()) << "is the level pack there?";
     solveAllButLast();
     auto last = solution().back();
     using Phase = engine::EventDispatcher::TouchPhase;
@@ -198,7 +213,7 @@ TEST_F(PlayScreen, LevelButtonsStartAfreshAndStayInsideThePack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openPlay(0, 0, c.level);
-        drag({solution()[0][0], solution()[0][1]});
+        drag(firstPipe(2));
         tap(kHintButton);
         frames(30);
         GamePlayScene* before = play();
@@ -222,6 +237,15 @@ TEST_F(PlayScreen, LevelButtonsStartAfreshAndStayInsideThePack) {
             EXPECT_EQ(play(), before);
             EXPECT_EQ(playText("Move:"), "Move:1");
         }
+        // Only a button that would leave the pack is disabled, and drawn at half opacity.
+        int disabled = 0;
+        for (auto* button : nodesOf<engine::ImageButton>(play())) {
+            if (!button->isEnabled()) {
+                ++disabled;
+                EXPECT_EQ(button->getNormalNode()->getOpacity(), 128);
+            }
+        }
+        EXPECT_EQ(disabled, (c.expected == 0) + (c.expected == count - 1));
     }
 }
 
@@ -229,12 +253,14 @@ TEST_F(PlayScreen, ThemeRestylesAtOnceAndOutlivesARestart) {
     settings().setInt("kStyle", 2);
     openPlay();
     EXPECT_EQ(backgroundFile(), "bg_3.jpg");
+    EXPECT_EQ(dotFolder(), "Halloween");
 
     tap(kPauseButton);
     float played = play()->getPlayTime();
     tap(overlayPanelPoint(0.5f, 0.5f));  // the "Noel" sample
     EXPECT_EQ(settings().getInt("kStyle"), 1);
     EXPECT_EQ(backgroundFile(), "bg_2.jpg");
+    EXPECT_EQ(dotFolder(), "Noel");
     EXPECT_TRUE(play()->isGamePaused());
     EXPECT_FLOAT_EQ(play()->getPlayTime(), played);
 
@@ -243,16 +269,21 @@ TEST_F(PlayScreen, ThemeRestylesAtOnceAndOutlivesARestart) {
     settings().open(store);
     openPlay();
     EXPECT_EQ(backgroundFile(), "bg_2.jpg");
+    EXPECT_EQ(dotFolder(), "Noel");
 
-    settings().setInt("kStyle", 7);  // never written by the game: the default theme
-    openPlay();
-    EXPECT_EQ(backgroundFile(), "bg_1.jpg");
+    for (int stored : {7, -1}) {  // never written by the game: the default theme
+        settings().setInt("kStyle", stored);
+        openPlay();
+        EXPECT_EQ(backgroundFile(), "bg_1.jpg");
+        EXPECT_EQ(dotFolder(), "Orchard");
+    }
 }
 
 TEST_F(PlayScreen, StateDumpCarriesTheBoardAndTheMoveCount) {
     openPlay();
-    auto path = solution()[0];
-    drag({path[0], path[1]});
+    auto path = firstPipe(2);
+    ASSERT_EQ(path.size(), 2u);
+    drag(path);
     auto dump = nlohmann::json::parse(engine::Automation::instance().stateDumpJson());
     EXPECT_EQ(dump["scene"], "GamePlayScene");
     ASSERT_TRUE(dump["board"].is_object());
