@@ -5,6 +5,7 @@
 int main() {
     using namespace selectbench;
     LevelSelection setUp;
+    printMachine("before");
     engine::SceneRunner& runner = engine::SceneRunner::instance();
 
     FrameTimes first;
@@ -23,5 +24,6 @@ int main() {
     }
     entries.print("entering level selection of 150 levels", 16);
     printFloor();
+    printMachine("after");
     return 0;
 }

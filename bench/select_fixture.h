@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/common.h"
@@ -18,6 +20,7 @@
 #include "engine/scene_runner.h"
 #include "engine/settings.h"
 #include "screens/level_select_scene.h"
+#include "screens/selection_screen.h"
 #include "store/data_helper.h"
 #include "store/sqlite_helper.h"
 
@@ -85,6 +88,17 @@ private:
     void (*finish_)() = nullptr;
 };
 
+// The software rasteriser shares the machine's cores with everyone else, so the drawn figures
+// swing with the load; print it next to them.
+inline void printMachine(const char* when) {
+    double load[1] = {-1};
+    if (getloadavg(load, 1) < 1) {
+        load[0] = -1;
+    }
+    std::printf("machine %s: %u cores, load average %.1f\n", when,
+                std::thread::hardware_concurrency(), load[0]);
+}
+
 inline double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
@@ -125,22 +139,33 @@ private:
     std::vector<double> drawn_;
 };
 
-// What any frame costs here: an empty scene and one window-sized layer, for scale.
+// What frames cost here without the level boxes, for scale: an empty scene, one window-sized
+// layer, and the selection screens' own ground (white layer and stretched background).
 inline void printFloor() {
     engine::SceneRunner& runner = engine::SceneRunner::instance();
-    for (int layers : {0, 1}) {
+    struct Floor {
+        const char* what;
+        void (*fill)(engine::Scene*);
+    };
+    const Floor floors[] = {
+        {"for scale: empty frame", [](engine::Scene*) {}},
+        {"for scale: one window-sized layer",
+         [](engine::Scene* scene) {
+             scene->addChild(engine::ColorLayer::create(engine::Rgba(255, 255, 255, 255)));
+         }},
+        {"for scale: the screen's ground only",
+         [](engine::Scene* scene) { selection::addScreenBackground(scene); }},
+    };
+    for (const Floor& floor : floors) {
         engine::Scene* scene = engine::Scene::create();
-        if (layers > 0) {
-            scene->addChild(engine::ColorLayer::create(engine::Rgba(255, 255, 255, 255)));
-        }
+        floor.fill(scene);
         runner.runWithScene(scene);
         runner.runFrame(kDt);
         FrameTimes times;
         for (int i = 0; i < 200; ++i) {
             times.time([&] { runner.runFrame(kDt); });
         }
-        times.print(layers == 0 ? "for scale: empty frame" : "for scale: one window-sized layer",
-                    0);
+        times.print(floor.what, 0);
     }
 }
 

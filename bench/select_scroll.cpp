@@ -33,6 +33,7 @@ void swipe(selectbench::FrameTimes& times, float fromY, float dy, int moves) {
 int main() {
     using namespace selectbench;
     LevelSelection setUp;
+    printMachine("before");
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     runner.runWithScene(LevelSelectScene::createScene());
     runner.runFrames(5);
@@ -49,5 +50,6 @@ int main() {
     }
     times.print("scrolling level selection of 150 levels, every frame", 4);
     printFloor();
+    printMachine("after");
     return 0;
 }
