@@ -153,6 +153,8 @@ void appendNodes(Json& list, const Node& node, bool ancestorsVisible) {
         entry["visible"] = visible;
         entry["x"] = number(place.x);
         entry["y"] = number(place.y);
+        entry["width"] = number(node.getContentSize().width);
+        entry["height"] = number(node.getContentSize().height);
         entry["z"] = node.getLocalZOrder();
         list.push_back(std::move(entry));
     }

@@ -158,6 +158,22 @@ void SceneRunner::destroyView() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+Size SceneRunner::getViewSize() const {
+    if (impl_->window == nullptr) {
+        return {0, 0};
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(impl_->window, &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+void SceneRunner::setViewSize(int width, int height) {
+    if (impl_->window != nullptr && width > 0 && height > 0) {
+        SDL_SetWindowSize(impl_->window, width, height);
+    }
+}
+
 void* SceneRunner::nativeRenderer() const {
     return impl_->renderer != nullptr ? impl_->renderer->sdl() : nullptr;
 }

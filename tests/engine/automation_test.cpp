@@ -114,6 +114,7 @@ public:
             runner.createView("DotWeave");
         }
         soundAtLaunch = Settings::instance().getBool("Sound_On", true);
+        seedAtLaunch = Random::systemSeed();
         auto* scene = Scene::create();
         scene->addChild(TinyScreen::create(endOnBack));
         runner.runWithScene(scene);
@@ -121,6 +122,7 @@ public:
     }
     bool endOnBack = false;
     bool soundAtLaunch = true;
+    uint32_t seedAtLaunch = 0;
 };
 
 int runApp(TinyApp& app, std::vector<std::string> args) {
@@ -297,13 +299,26 @@ TEST(StateDumpTest, ListsSceneSettingsAndNodesInDrawOrder) {
         dump["settings"],
         Json::parse(R"({"Mode_Select": 1, "Sound_On": true, "lkjolsw": "2026:12:23 \"q\""})"));
     EXPECT_TRUE(dump["board"].is_null());
+    // Sizes are content sizes: a missing picture is empty, the screen is the window.
     Json expected = Json::parse(R"([
-        {"kind": "Sprite", "file": "no_such_picture.png", "visible": false, "x": 0.0, "y": 100.0, "z": -1},
-        {"kind": "TinyScreen", "visible": true, "x": 0.0, "y": 100.0, "z": 0},
-        {"kind": "Label", "text": "taps:0 keys:0 mode:1", "visible": true, "x": 7.7, "y": 1225.0, "z": 0},
-        {"kind": "ColorLayer", "visible": false, "x": 0.0, "y": 0.0, "z": 10},
-        {"kind": "Node", "visible": false, "x": 0.0, "y": 0.0, "z": 3}
+        {"kind": "Sprite", "file": "no_such_picture.png", "visible": false, "x": 0.0, "y": 100.0,
+         "width": 0.0, "height": 0.0, "z": -1},
+        {"kind": "TinyScreen", "visible": true, "x": 0.0, "y": 100.0, "width": 768.0,
+         "height": 1366.0, "z": 0},
+        {"kind": "Label", "text": "taps:0 keys:0 mode:1", "visible": true, "x": 7.7, "y": 1225.0,
+         "width": 0, "height": 0, "z": 0},
+        {"kind": "ColorLayer", "visible": false, "x": 0.0, "y": 0.0, "width": 100.0,
+         "height": 100.0, "z": 10},
+        {"kind": "Node", "visible": false, "x": 0.0, "y": 0.0, "width": 0.0, "height": 0.0, "z": 3}
     ])");
+    ;
+    for (Node* child : screen->getChildren()) {
+        if (auto* label = dynamic_cast<Label*>(child)) {
+            EXPECT_GT(label->getContentSize().width, 100);
+            expected[2]["width"] = label->getContentSize().width;
+            expected[2]["height"] = label->getContentSize().height;
+        }
+    }
     EXPECT_EQ(dump["nodes"], expected) << dump["nodes"].dump(1);
 
     // The board comes from the game; text that is not JSON becomes null.
@@ -362,6 +377,7 @@ TEST(ApplicationRunTest, HeadlessReplayAppliesSettingsFirstAndWritesDumpsAndScre
                      "--dump-state", dir.file("end.json"), "--screenshot", dir.file("end.png")});
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(app.soundAtLaunch);  // the launch already saw --set-bool
+    EXPECT_EQ(app.seedAtLaunch, 7u);
     Json mid = Json::parse(readFile(dir.file("mid.json")));
     EXPECT_EQ(mid["frame"], 5);
     EXPECT_EQ(mid["nodes"][2]["text"], "taps:1 keys:0 mode:1");

@@ -70,6 +70,32 @@ protected:
     std::string shot;
 };
 
+// Squares of 10 x 10 design units in the four corners of the design frame, in four colours.
+void addCornerSquares(Scene* scene) {
+    const Rgba colours[4] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    const Vec2 places[4] = {{0, 0}, {758, 0}, {0, 1356}, {758, 1356}};
+    for (int i = 0; i < 4; ++i) {
+        auto* corner = ColorLayer::create(colours[i], 10, 10);
+        corner->setPosition(places[i]);
+        scene->addChild(corner);
+    }
+}
+
+// The corner squares fill the picture's corners and nothing else shows: y up, so design
+// (0, 0) is the bottom-left pixel.
+void expectCornerSquares(const Picture& picture) {
+    const int right = picture.width - 2;
+    const int bottom = picture.height - 2;
+    EXPECT_EQ(picture.at(1, bottom), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(picture.at(right, bottom), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(picture.at(1, 1), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(picture.at(right, 1), (std::vector<uint8_t>{255, 255, 0, 255}));
+    EXPECT_EQ(picture.at(picture.width / 2, picture.height / 2),
+              (std::vector<uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(picture.at(picture.width / 50 + 2, bottom), (std::vector<uint8_t>{0, 0, 0, 255}));
+}
+
 }  // namespace
 
 TEST_F(RenderTest, SmallSceneMatchesTheGoldenPicture) {
@@ -138,21 +164,49 @@ TEST_F(RenderTest, SmallSceneMatchesTheGoldenPicture) {
 }
 
 TEST_F(RenderTest, ExactFitPutsTheDesignFrameOnTheWholeWindow) {
-    // Corners of the design frame in four colours; y up, so (0, 0) is the bottom-left pixel.
-    const Rgba colours[4] = {
-        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
-    const Vec2 places[4] = {{0, 0}, {758, 0}, {0, 1356}, {758, 1356}};
-    for (int i = 0; i < 4; ++i) {
-        auto* corner = ColorLayer::create(colours[i], 10, 10);
-        corner->setPosition(places[i]);
-        scene->addChild(corner);
-    }
+    addCornerSquares(scene);
     Picture picture = screenshot();
-    EXPECT_EQ(picture.at(2, 1363), (std::vector<uint8_t>{255, 0, 0, 255}));
-    EXPECT_EQ(picture.at(765, 1363), (std::vector<uint8_t>{0, 255, 0, 255}));
-    EXPECT_EQ(picture.at(2, 2), (std::vector<uint8_t>{0, 0, 255, 255}));
-    EXPECT_EQ(picture.at(765, 2), (std::vector<uint8_t>{255, 255, 0, 255}));
-    EXPECT_EQ(picture.at(384, 683), (std::vector<uint8_t>{0, 0, 0, 255}));
+    ASSERT_EQ(picture.width, 768);
+    expectCornerSquares(picture);
+}
+
+TEST_F(RenderTest, ExactFitFollowsAResizedWindow) {
+    addCornerSquares(scene);
+    // Narrower than a phone: the design frame is stretched unevenly, still edge to edge.
+    runner().setViewSize(400, 600);
+    Size view = runner().getViewSize();
+    Picture picture = screenshot();
+    Vec2 topLeft = runner().windowToDesign(0, 0);
+    Vec2 middle = runner().windowToDesign(200, 300);
+    Vec2 bottomRight = runner().windowToDesign(400, 600);
+    runner().setViewSize(768, 1366);  // the window stays open for the next tests
+
+    EXPECT_EQ(view, Size(400, 600));
+    ASSERT_EQ(picture.width, 400);
+    ASSERT_EQ(picture.height, 600);
+    expectCornerSquares(picture);
+    EXPECT_EQ(topLeft, Vec2(0, 1366));
+    EXPECT_EQ(middle, Vec2(384, 683));
+    EXPECT_EQ(bottomRight, Vec2(768, 0));
+}
+
+TEST_F(RenderTest, DesktopWindowOpensAtAPhonesPortraitAspect) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // never a real window during tests
+    runner().destroyView();
+    runner().setHeadless(false);
+    ASSERT_TRUE(runner().createView("DotWeave"));
+    addCornerSquares(scene);
+    Size view = runner().getViewSize();
+    Picture picture = screenshot();
+    runner().destroyView();  // the next test opens its own headless view
+    runner().setHeadless(true);
+
+    // Sized to the screen (smaller than the design frame here), at the design frame's aspect.
+    EXPECT_LT(view.height, 1366);
+    EXPECT_GT(view.height, 300);
+    EXPECT_NEAR(view.width / view.height, 768.0f / 1366, 0.005f);
+    ASSERT_EQ(picture.width, static_cast<int>(view.width));
+    expectCornerSquares(picture);
 }
 
 TEST_F(RenderTest, MissingPicturesAndFontsGiveEmptyNodesAndOneLogLine) {

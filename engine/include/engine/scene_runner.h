@@ -40,6 +40,10 @@ public:
     Renderer* renderer() const;
     // Closes the window (tests and tools; the game never does).
     void destroyView();
+    // The window's size in screen units ({0, 0} without a window).
+    Size getViewSize() const;
+    // Resizes the window as a player dragging its border would; the exact fit follows.
+    void setViewSize(int width, int height);
     // The SDL_Renderer behind the view, or nullptr (benchmarks compare against raw SDL).
     void* nativeRenderer() const;
 
