@@ -111,5 +111,11 @@ int main(int argc, char** argv) {
     std::printf("bare SDL renderer + one frame, median of %d:            %.1f ms\n", kRuns,
                 baselineMedian);
     std::printf("ratio: %.2fx (target <= 3x)\n", ratio);
+    // Both figures are wall times: a busy machine stretches them, the ratio much less.
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) {
+        std::printf("machine load average over the last minute: %.1f on %ld cores\n", load[0],
+                    sysconf(_SC_NPROCESSORS_ONLN));
+    }
     return gameMedian < 150 && ratio <= 3 ? 0 : 2;
 }
