@@ -1,26 +1,44 @@
-// Entering level selection of a 150-level pack: the scene built and its first frame drawn
-// (the previous screen's release included).
+// Entering level selection of a 150-level pack from stage selection, as a tap on a stage row
+// does: the scene built and its first frame drawn (stage selection's release included).
+#include "screens/stage_select_scene.h"
 #include "select_fixture.h"
+
+namespace {
+
+// Stage selection shown and fully drawn, so none of its drawing is charged to the entry.
+void showStageSelection(const selectbench::DrawingFence& fence) {
+    engine::SceneRunner& runner = engine::SceneRunner::instance();
+    runner.replaceScene(StageSelectScene::createScene());
+    runner.runFrames(2);
+    fence.wait();
+}
+
+void enterLevelSelection() {
+    engine::SceneRunner& runner = engine::SceneRunner::instance();
+    runner.replaceScene(LevelSelectScene::createScene());
+    runner.runFrame(selectbench::kDt);
+}
+
+}  // namespace
 
 int main() {
     using namespace selectbench;
     LevelSelection setUp;
     printMachine("before");
     engine::SceneRunner& runner = engine::SceneRunner::instance();
+    runner.runWithScene(engine::Scene::create());
+    runner.runFrame(kDt);
 
+    DrawingFence fence;
+    showStageSelection(fence);
     FrameTimes first;
-    first.time([&] {
-        runner.runWithScene(LevelSelectScene::createScene());
-        runner.runFrame(kDt);
-    });
-    first.print("first entry, nothing cached yet", 0);
+    first.time(enterLevelSelection);
+    first.print("first entry (box pictures not loaded yet)", 0);
 
     FrameTimes entries;
     for (int i = 0; i < 200; ++i) {
-        entries.time([&] {
-            runner.replaceScene(LevelSelectScene::createScene());
-            runner.runFrame(kDt);
-        });
+        showStageSelection(fence);
+        entries.time(enterLevelSelection);
     }
     entries.print("entering level selection of 150 levels", 16);
     printFloor();
