@@ -1,6 +1,8 @@
 // The whole road, as a player walks it: loading, main menu, mode, stage and level selection,
 // a level played to the end, home, the grown progress on the way back in, then out again with
 // the back key.
+#include <algorithm>
+
 #include "board/game_layer.h"
 #include "level/game_option.h"
 #include "level/load_level_data.h"
@@ -26,15 +28,38 @@ const engine::Vec2 kFirstLevel{0.1f * kW, kH - 185 - 150 + 90};
 // The cleared overlay's home button: (0.2, 0.2) of a 0.8 W x 0.5 H panel centred in the window.
 const engine::Vec2 kHomeButton{0.1f * kW + 0.16f * kW, 0.25f * kH + 0.1f * kH};
 
-// The progress figures of the top rows (every pack holds as many levels, so texts repeat).
-std::string classicProgress() {
-    auto* row = static_cast<ModeSelectCell*>(screen<ModeSelectScene>()->getTable()->cellAtIndex(0));
+engine::Vec2 modeRow(int mode) {
+    return {0.5f * kW, kH - 150 - 140 * mode - 70};
+}
+engine::Vec2 stageRow(int grid) {
+    return {0.5f * kW, kH - 150 - 100 * grid - 50};
+}
+
+// Progress figures read from the rows themselves: every pack holds as many levels, so the
+// same text shows on several rows.
+std::string modeProgress(int mode) {
+    auto* row =
+        static_cast<ModeSelectCell*>(screen<ModeSelectScene>()->getTable()->cellAtIndex(mode));
     return row->getProgressLabel()->getString();
 }
-std::string firstGridProgress() {
+std::string gridProgress(int grid) {
     auto* row =
-        static_cast<StageSelectCell*>(screen<StageSelectScene>()->getTable()->cellAtIndex(0));
+        static_cast<StageSelectCell*>(screen<StageSelectScene>()->getTable()->cellAtIndex(grid));
     return row->getProgressLabel()->getString();
+}
+std::string classicProgress() {
+    return modeProgress(0);
+}
+std::string firstGridProgress() {
+    return gridProgress(0);
+}
+
+int modeLevels(int mode) {
+    int total = 0;
+    for (int grid = 0; grid < 10; ++grid) {
+        total += Common::getInstance()->getLevelCount(10 * mode + grid);
+    }
+    return total;
 }
 
 class SelectionRoadTest : public SelectionTest {
@@ -65,16 +90,34 @@ protected:
             touch(Phase::Ended, points.back());
         }
     }
+
+    // The visible box of a level, after slowly scrolling its row into view (no fling).
+    static LevelSelectBox* scrollToBox(int level) {
+        int row = level / 5;
+        float rise = std::max(0, row - 5) * 150.0f;
+        if (rise > 0) {
+            drag({0.5f * kW, 200}, rise, 20);
+            frames(30);  // held still: the list stops under the finger
+            touch(Phase::Ended, {0.5f * kW, 200 + rise});
+            frames(30);
+        }
+        for (LevelSelectBox* box : nodesOf<LevelSelectBox>()) {
+            if (box->getLevel() == level && box->isVisibleInTree()) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
+    static void tapBox(LevelSelectBox* box) {
+        tap(box->getParent()->convertToWorldSpace(box->getPosition()));
+    }
 };
 
 TEST_F(SelectionRoadTest, MenuToALevelAndBackWithTheBackKey) {
     open(LoadingScene::createScene());
     frames(2);
     ASSERT_NE(screen<MainMenuScene>(), nullptr);
-    int classicLevels = 0;
-    for (int grid = 0; grid < 10; ++grid) {
-        classicLevels += Common::getInstance()->getLevelCount(grid);
-    }
+    int classicLevels = modeLevels(0);
     int firstGridLevels = Common::getInstance()->getLevelCount(0);
     ASSERT_GT(firstGridLevels, 0) << "the shipped packs are needed";
 
@@ -118,6 +161,55 @@ TEST_F(SelectionRoadTest, MenuToALevelAndBackWithTheBackKey) {
     EXPECT_FALSE(runner().isEnding());
     key();
     EXPECT_TRUE(runner().isEnding());
+}
+
+}  // namespace
+}  // namespace selectiontest
+
+namespace selectiontest {
+namespace {
+
+TEST_F(SelectionRoadTest, BridgeLevelDeepInAListIsPlayedAndCounted) {
+    const int grid = 6, level = 62;  // 11x11, the thirteenth row of boxes
+    open(LoadingScene::createScene());
+    frames(2);
+    ASSERT_NE(screen<MainMenuScene>(), nullptr);
+    int bridgeLevels = modeLevels(1);
+    int gridLevels = Common::getInstance()->getLevelCount(10 + grid);
+    ASSERT_GT(gridLevels, level) << "the shipped packs are needed";
+
+    tap(kPlayButton);
+    tap(modeRow(1));
+    ASSERT_NE(screen<StageSelectScene>(), nullptr);
+    EXPECT_EQ(settings().getInt("Mode_Select", -1), 1);
+    EXPECT_EQ(gridProgress(grid), "0/" + std::to_string(gridLevels));
+    tap(stageRow(grid));
+    ASSERT_NE(screen<LevelSelectScene>(), nullptr);
+    LevelSelectBox* box = scrollToBox(level);
+    ASSERT_NE(box, nullptr);
+    tapBox(box);
+    ASSERT_NE(screen<GamePlayScene>(), nullptr);
+    EXPECT_EQ(settings().getInt("Grid_Select", -1), grid);
+    EXPECT_EQ(settings().getInt("Level_Select", -1), level);
+
+    solve();
+    frames(3);
+    ASSERT_FALSE(nodesOf<GameFinishLayer>().empty());
+    tap(kHomeButton);
+    ASSERT_NE(screen<MainMenuScene>(), nullptr);
+
+    tap(kPlayButton);
+    EXPECT_EQ(modeProgress(0), "0/" + std::to_string(modeLevels(0)));
+    EXPECT_EQ(modeProgress(1), "1/" + std::to_string(bridgeLevels));
+    tap(modeRow(1));
+    EXPECT_EQ(gridProgress(grid), "1/" + std::to_string(gridLevels));
+    tap(stageRow(grid));
+    box = scrollToBox(level);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->getStar()->isVisible());
+    for (LevelSelectBox* other : nodesOf<LevelSelectBox>()) {
+        EXPECT_EQ(other->getStar()->isVisible(), other->getLevel() == level) << other->getLevel();
+    }
 }
 
 }  // namespace
