@@ -20,7 +20,7 @@ void ActionManager::add(Action* action, Node* target) {
 void ActionManager::remove(Action* action) {
     for (Entry& entry : entries_) {
         if (entry.action == action) {
-            entry.removed = true;
+            stopEntry(entry);
         }
     }
     compactUnlessUpdating();
@@ -29,10 +29,17 @@ void ActionManager::remove(Action* action) {
 void ActionManager::removeAllFromTarget(Node* target) {
     for (Entry& entry : entries_) {
         if (entry.target == target) {
-            entry.removed = true;
+            stopEntry(entry);
         }
     }
     compactUnlessUpdating();
+}
+
+void ActionManager::stopEntry(Entry& entry) {
+    if (!entry.removed) {
+        entry.removed = true;
+        entry.action->stop();
+    }
 }
 
 size_t ActionManager::countForTarget(const Node* target) const {
@@ -73,7 +80,7 @@ size_t ActionManager::count() const {
 
 void ActionManager::clear() {
     for (Entry& entry : entries_) {
-        entry.removed = true;
+        stopEntry(entry);
     }
     compactUnlessUpdating();
 }

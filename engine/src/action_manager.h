@@ -22,9 +22,6 @@ public:
     void clear();
 
 private:
-    void compact();
-    void compactUnlessUpdating();
-
     struct Entry {
         Action* action;
         Node* target;
@@ -32,6 +29,10 @@ private:
         bool removed = false;
         bool fresh = true;  // added since the last update: first step next frame
     };
+    void stopEntry(Entry& entry);
+    void compact();
+    void compactUnlessUpdating();
+
     std::vector<Entry> entries_;
     bool updating_ = false;
 };

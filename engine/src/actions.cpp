@@ -21,6 +21,7 @@ T* autoreleased(T* action) {
 
 void Action::start(Node* target) {
     target_ = target;
+    stopped_ = false;
 }
 
 void IntervalAction::start(Node* target) {
@@ -107,6 +108,9 @@ void Sequence::step(float dt) {
     while (current_ < actions_.size()) {
         IntervalAction* action = actions_[current_];
         action->step(remaining);
+        if (stopped_) {
+            return;
+        }
         if (!action->isDone()) {
             return;
         }
@@ -116,6 +120,13 @@ void Sequence::step(float dt) {
         }
     }
     elapsed_ = duration_ + remaining;
+}
+
+void Sequence::stop() {
+    IntervalAction::stop();
+    for (IntervalAction* action : actions_) {
+        action->stop();
+    }
 }
 
 bool Sequence::isDone() const {
@@ -152,13 +163,20 @@ void RepeatForever::step(float dt) {
     }
     inner_->step(dt);
     // A zero-length inner action repeats once a frame rather than forever within one.
-    while (inner_->isDone()) {
+    while (!stopped_ && inner_->isDone()) {
         float leftover = inner_->overshoot();
         inner_->start(target_);
         if (inner_->getDuration() <= 0) {
             return;
         }
         inner_->step(leftover);
+    }
+}
+
+void RepeatForever::stop() {
+    Action::stop();
+    if (inner_) {
+        inner_->stop();
     }
 }
 

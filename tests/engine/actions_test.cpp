@@ -117,15 +117,30 @@ TEST_F(ActionsTest, ActionsWaitWhileTheirNodeIsNotInTheRunningScene) {
 }
 
 TEST_F(ActionsTest, NodeCanRemoveItselfFromItsOwnActionsCall) {
-    Counted<Node>::alive() = 0;
-    auto* node = Counted<Node>::create();
-    scene->addChild(node);
-    int after = 0;
-    node->runAction(Sequence::create(
-        {Call::create([node] { node->removeFromParent(); }), Call::create([&] { ++after; })}));
-    frames(3);
-    EXPECT_EQ(Counted<Node>::alive(), 0);
-    EXPECT_LE(after, 1);
+    // The call that removes the node is followed by another one in the same step, directly
+    // or inside a repeat: the clean-up stops it at once.
+    struct Case {
+        const char* name;
+        Action* (*wrap)(Sequence* sequence);
+    };
+    const Case cases[] = {
+        {"sequence", [](Sequence* sequence) -> Action* { return sequence; }},
+        {"repeated sequence",
+         [](Sequence* sequence) -> Action* { return RepeatForever::create(sequence); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Counted<Node>::alive() = 0;
+        auto* node = Counted<Node>::create();
+        scene->addChild(node);
+        int after = 0;
+        node->runAction(c.wrap(Sequence::create(
+            {Call::create([node] { node->removeFromParent(); }), Call::create([&] { ++after; })})));
+        frames(2);  // started between frames: first step in the second
+        // Released at the end of the frame its call ran in.
+        EXPECT_EQ(Counted<Node>::alive(), 0);
+        EXPECT_EQ(after, 0);
+    }
 }
 
 TEST_F(ActionsTest, ActionCallCanReplaceTheScene) {

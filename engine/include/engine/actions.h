@@ -19,9 +19,14 @@ public:
     virtual void step(float dt) = 0;
     virtual bool isDone() const = 0;
     Node* getTarget() const { return target_; }
+    // Stopped while running (stopAction, removal with clean-up): a sequence or a repeat then
+    // goes no further, even when a call inside it did the stopping.
+    virtual void stop() { stopped_ = true; }
+    bool isStopped() const { return stopped_; }
 
 protected:
     Node* target_ = nullptr;
+    bool stopped_ = false;
 };
 
 // An action with a duration, driven by update(t) with t from 0 to 1.
@@ -68,6 +73,7 @@ public:
     void step(float dt) override;
     bool isDone() const override;
     void update(float) override {}
+    void stop() override;
 
 private:
     std::vector<IntervalAction*> actions_;
@@ -81,6 +87,7 @@ public:
     void start(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return false; }
+    void stop() override;
 
 private:
     IntervalAction* inner_ = nullptr;
