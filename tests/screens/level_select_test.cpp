@@ -1,5 +1,8 @@
 // Level selection: rows of five boxes, stars, the delayed release, taps between boxes.
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "level/game_option.h"
 #include "play/game_play_scene.h"
@@ -175,6 +178,57 @@ TEST_F(LevelSelectTest, FlingsCarryTheListToItsEndAndItBouncesBack) {
     tap(where);
     EXPECT_EQ(settings().getInt("Level_Select", -1), 149);
     EXPECT_NE(screen<GamePlayScene>(), nullptr);
+}
+
+class LevelSelectDrawnTest : public LevelSelectTest {
+protected:
+    bool drawn() const override { return true; }
+    void SetUp() override {
+        LevelSelectTest::SetUp();
+        if (!runner().isRenderingEnabled()) {
+            GTEST_SKIP() << "no offscreen GL view";
+        }
+    }
+    static engine::Picture frame(const char* name) {
+        std::string path = engine::headlessDataDir() + name;
+        EXPECT_TRUE(runner().screenshot(path));
+        return engine::readPicture(path);
+    }
+    // Pixels that differ between two frames in a band of design heights (y up).
+    static size_t changedBetween(const engine::Picture& a, const engine::Picture& b, int yLow,
+                                 int yHigh) {
+        size_t changed = 0;
+        for (int y = yLow; y <= yHigh; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                std::vector<uint8_t> pa = a.at(x, a.height - 1 - y);
+                std::vector<uint8_t> pb = b.at(x, b.height - 1 - y);
+                for (size_t c = 0; c < 3; ++c) {
+                    if (std::abs(int(pa[c]) - int(pb[c])) > 8) {
+                        ++changed;
+                        break;
+                    }
+                }
+            }
+        }
+        return changed;
+    }
+};
+
+TEST_F(LevelSelectDrawnTest, ScrolledBoxesStayBelowTheTitle) {
+    openLevels(0, 0, 150);
+    engine::Picture atTop = frame("top.png");
+    ASSERT_EQ(atTop.width, int(kW));
+    // Half a row up, held still: the top row now reaches 75 units past the table's top edge.
+    drag(boxPoint(3, 0), 75, 5);
+    frames(10);
+    touch(Phase::Ended, boxPoint(3, 0) + engine::Vec2(0, 75));
+    frames(10);
+    ASSERT_NEAR(table()->getScrollOffset(), 75, 1);
+    engine::Picture scrolled = frame("scrolled.png");
+
+    const int tableTop = int(kH) - 185;
+    EXPECT_GT(changedBetween(atTop, scrolled, tableTop - 80, tableTop - 5), 1000u);
+    EXPECT_EQ(changedBetween(atTop, scrolled, tableTop + 2, tableTop + 80), 0u);
 }
 
 TEST_F(LevelSelectTest, StarsShowClearedLevelsAfterReentering) {

@@ -73,6 +73,7 @@ class SelectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::HeadlessOptions options;
+        options.render = drawn();
         options.searchPaths = {"data", "res", "fonts", "sound"};
         engine::startHeadless(options);
         openDatabase();
@@ -89,6 +90,9 @@ protected:
         }
         engine::stopHeadless();
     }
+
+    // Tests that look at the drawn frame turn on real drawing (slower).
+    virtual bool drawn() const { return false; }
 
     // The working database: the shipped schema, empty.
     void openDatabase() {
