@@ -139,7 +139,10 @@ std::string Files::getWritablePath() const {
 }
 
 void Files::setWritablePath(const std::string& path) {
-    writablePath_ = withSlash(path);
+    // Absolute at once: a relative --data-dir names a folder of the starting directory.
+    std::error_code error;
+    fs::path absolute = path.empty() ? fs::path() : fs::absolute(path, error);
+    writablePath_ = withSlash(error ? path : absolute.lexically_normal().string());
 }
 
 }  // namespace engine

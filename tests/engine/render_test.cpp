@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/scene_runner.h"
 #include "engine/sprite.h"
+#include "engine/table_view.h"
 
 using namespace engine;
 
@@ -95,6 +96,23 @@ void expectCornerSquares(const Picture& picture) {
               (std::vector<uint8_t>{0, 0, 0, 255}));
     EXPECT_EQ(picture.at(picture.width / 50 + 2, bottom), (std::vector<uint8_t>{0, 0, 0, 255}));
 }
+
+// Rows of 768 x 100 in alternating colours: red for even rows, blue for odd ones.
+class StripedRows : public TableViewDataSource {
+public:
+    long numberOfCellsInTableView(TableView*) override { return 30; }
+    Size tableCellSizeForIndex(TableView*, long) override { return {768, 100}; }
+    TableViewCell* tableCellAtIndex(TableView* table, long idx) override {
+        TableViewCell* cell = table->dequeueCell();
+        if (cell == nullptr) {
+            cell = TableViewCell::create();
+            cell->addChild(ColorLayer::create({0, 0, 0, 255}, 768, 100));
+        }
+        auto* fill = static_cast<ColorLayer*>(cell->getChildren().front());
+        fill->setColor(idx % 2 == 0 ? Rgb(255, 0, 0) : Rgb(0, 0, 255));
+        return cell;
+    }
+};
 
 }  // namespace
 
@@ -207,6 +225,25 @@ TEST_F(RenderTest, DesktopWindowOpensAtAPhonesPortraitAspect) {
     EXPECT_NEAR(view.width / view.height, 768.0f / 1366, 0.005f);
     ASSERT_EQ(picture.width, static_cast<int>(view.width));
     expectCornerSquares(picture);
+}
+
+TEST_F(RenderTest, TableViewShowsItsRowsOnlyInsideItsView) {
+    StripedRows rows;
+    auto* table = TableView::create(&rows, {768, 400});
+    table->setPosition(0, 500);  // the view spans y = 500 to 900
+    scene->addChild(table);
+    table->setScrollOffset(250);  // rows 2 to 6 show, the first and last cut by the edges
+    runner().runFrame(1.0f / 60);
+    Picture picture = screenshot();
+    auto pixelAt = [&](float designY) { return picture.at(384, static_cast<int>(1366 - designY)); };
+    const std::vector<uint8_t> black{0, 0, 0, 255};
+    const std::vector<uint8_t> red{255, 0, 0, 255};
+    const std::vector<uint8_t> blue{0, 0, 255, 255};
+    EXPECT_EQ(pixelAt(905), black);  // row 2 would reach 950
+    EXPECT_EQ(pixelAt(895), red);
+    EXPECT_EQ(pixelAt(805), blue);
+    EXPECT_EQ(pixelAt(505), red);  // row 6, from 450
+    EXPECT_EQ(pixelAt(495), black);
 }
 
 TEST_F(RenderTest, MissingPicturesAndFontsGiveEmptyNodesAndOneLogLine) {

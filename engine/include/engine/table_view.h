@@ -14,6 +14,7 @@ class Touch;
 
 class TableViewCell : public Node {
 public:
+    static TableViewCell* create() { return createNode<TableViewCell>(); }
     bool init() override { return true; }
     long getIdx() const { return idx_; }
     void setIdx(long idx) { idx_ = idx; }
