@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,26 +118,38 @@ inline void printLine(const char* what, std::vector<double> samples, double goal
 
 // Frame times twice over: the engine's own work (events, updates, building, draw calls), and
 // that plus waiting until the frame is drawn.
+// The processor time of every thread of this process, the rasteriser's included: what drawing
+// a frame costs in work, while the wall-clock figures also show how long it waited for cores.
+inline double processMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return 1e3 * static_cast<double>(now.tv_sec) + 1e-6 * static_cast<double>(now.tv_nsec);
+}
+
 class FrameTimes {
 public:
     template <class Work>
     void time(Work&& work) {
+        double cpuStart = processMilliseconds();
         auto start = std::chrono::steady_clock::now();
         work();
         engine_.push_back(millisecondsSince(start));
         fence_.wait();
         drawn_.push_back(millisecondsSince(start));
+        cpu_.push_back(processMilliseconds() - cpuStart);
     }
     void print(const char* what, double goal) const {
         std::printf("%s (%zu frames):\n", what, drawn_.size());
         printLine("engine work", engine_, 0);
         printLine("drawn", drawn_, goal);
+        printLine("processor time, all threads", cpu_, 0);
     }
 
 private:
     DrawingFence fence_;
     std::vector<double> engine_;
     std::vector<double> drawn_;
+    std::vector<double> cpu_;
 };
 
 // What frames cost here without the level boxes, for scale: an empty scene, one window-sized
