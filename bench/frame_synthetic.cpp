@@ -401,6 +401,8 @@ int main(int argc, char** argv) {
     std::printf("hand-written SDL frame median: %.3f ms\n", handMedian);
     std::printf("ratio engine / hand-written:   %.3f (goal <= 1.25)%s\n", ratio,
                 ratio <= 1.25 ? "" : "  OVER GOAL");
+    std::printf("geometry calls per frame: engine %u, hand-written %d\n",
+                runner.drawCallsLastFrame(), 3 + kLabels);
     std::printf("pixels that differ between the two drawers' pictures: %zu of %d\n",
                 differingPixels(renderer, hand,
                                 argc > 1 ? std::string(argv[1]) + "/" : engine::headlessDataDir()),

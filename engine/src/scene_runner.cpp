@@ -65,6 +65,7 @@ struct SceneRunner::Impl {
     bool resumed = false;
     std::deque<QueuedEvent> events;
     std::map<int, Touch> touches;
+    unsigned drawCalls = 0;
 };
 
 SceneRunner& SceneRunner::instance() {
@@ -317,6 +318,7 @@ void SceneRunner::runFrame(float dt) {
     if (renderingEnabled_ && impl_->renderer != nullptr) {
         drawScene();
         impl_->renderer->present();
+        impl_->drawCalls = impl_->renderer->geometryCalls();
     }
     ReleasePool::instance().drain();
     ++frameCount_;
@@ -337,6 +339,7 @@ bool SceneRunner::screenshot(const std::string& pngPath) {
     if (renderingEnabled_ && impl_->renderer != nullptr) {
         drawScene();
         pixels = impl_->renderer->readPixels();
+        impl_->drawCalls = impl_->renderer->geometryCalls();
     } else {
         // Nothing is drawn: a blank frame of the design size.
         pixels = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(designSize_.width),
@@ -356,6 +359,10 @@ bool SceneRunner::screenshot(const std::string& pngPath) {
     }
     SDL_FreeSurface(pixels);
     return written;
+}
+
+unsigned SceneRunner::drawCallsLastFrame() const {
+    return impl_->drawCalls;
 }
 
 Scheduler& SceneRunner::scheduler() {

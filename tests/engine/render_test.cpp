@@ -246,6 +246,38 @@ TEST_F(RenderTest, TableViewShowsItsRowsOnlyInsideItsView) {
     EXPECT_EQ(pixelAt(495), black);
 }
 
+TEST_F(RenderTest, ConsecutiveQuadsOfOneTextureGoOutInOneCall) {
+    struct Case {
+        const char* name;
+        const char* pattern;  // s: a sprite of the test picture, c: a colour layer
+        unsigned calls;
+    };
+    const Case cases[] = {
+        {"one picture, turned and tinted", "ssssssssssssssssssss", 1},
+        {"pictures, then colours", "sssssssssscccccccccc", 2},
+        {"taking turns", "scscscscsc", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        float x = 40;
+        for (const char* kind = c.pattern; *kind != '\0'; ++kind, x += 35) {
+            Node* node = nullptr;
+            if (*kind == 's') {
+                node = Sprite::create(kPicture);
+                node->setRotation(x);
+                node->setColor({255, static_cast<uint8_t>(x), 0});
+            } else {
+                node = ColorLayer::create({0, 200, 0, 255}, 20, 20);
+            }
+            node->setPosition(x, 600);
+            scene->addChild(node);
+        }
+        runner().runFrame(1.0f / 60);
+        EXPECT_EQ(runner().drawCallsLastFrame(), c.calls);
+    }
+}
+
 TEST_F(RenderTest, MissingPicturesAndFontsGiveEmptyNodesAndOneLogLine) {
     std::vector<std::string> lines;
     setLogSink([&lines](const std::string& line) { lines.push_back(line); });

@@ -92,6 +92,8 @@ public:
     }
     // Draws the running scene now and writes it as PNG. False on failure (logged).
     bool screenshot(const std::string& pngPath);
+    // Geometry calls sent to the GPU for the last frame drawn (batching shows here).
+    unsigned drawCallsLastFrame() const;
 
     // Per-frame work owned by nodes (used by Node; not for game code).
     class Scheduler& scheduler();
