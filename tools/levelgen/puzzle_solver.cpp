@@ -46,13 +46,23 @@ public:
     int64_t count = 0;
 };
 
+// Two tunings of the same model. `Measure` is the one whose effort the difficulty score counts;
+// it stays as it is so that scores, and with them the packs, do not move when proofs get faster.
+// `Prove` drops the implied neighbour-colour clauses and tunes CaDiCaL for refutations, which
+// roughly halves the conflicts of a uniqueness proof on large boards.
+enum class Tuning { Measure, Prove };
+
 class Model {
 public:
-    explicit Model(const Puzzle& puzzle)
+    Model(const Puzzle& puzzle, Tuning tuning)
         : puzzle_(puzzle),
+          tuning_(tuning),
           graph_(puzzle.size, puzzle.bridges),
           pairOfNode_(graph_.nodeCount(), -1) {
         sat_.set("quiet", 1);
+        if (tuning_ == Tuning::Prove) {
+            sat_.configure("unsat");
+        }
         sat_.connect_learner(&counter_);
         consistent_ = placeDots();
         if (consistent_) {
@@ -88,10 +98,22 @@ public:
         }
     }
 
-    // Another solution than `known`, found as one without some edge of `known` (any other
-    // solution lacks one: every node has its full number of edges in both). One question per
-    // edge keeps every call easy, and each edge found in every solution is added as a fact.
-    bool other(const std::vector<char>& known, std::vector<char>& used) {
+    // Another solution than `known`: one blocking clause (any other full solution lacks some
+    // edge of `known`, since every node has its full number of edges in both).
+    bool otherThan(const std::vector<char>& known, std::vector<char>& used) {
+        for (size_t e = 0; e < known.size(); ++e) {
+            if (known[e]) {
+                sat_.add(-edgeVar(static_cast<int>(e)));
+            }
+        }
+        sat_.add(0);
+        return next(used);
+    }
+
+    // The same, asked one edge of `known` at a time (each edge found in every solution is
+    // added as a fact). Slower than one blocking clause, but its effort is what the difficulty
+    // score has always measured.
+    bool otherEdgeByEdge(const std::vector<char>& known, std::vector<char>& used) {
         for (size_t e = 0; e < known.size(); ++e) {
             if (!known[e]) {
                 continue;
@@ -231,7 +253,9 @@ private:
             if (pair >= 0) {
                 clause({colourVar(cell, pair)});
             }
-            encodeNeighbourColours(cell, pair >= 0 ? 1 : 2);
+            if (tuning_ == Tuning::Measure) {
+                encodeNeighbourColours(cell, pair >= 0 ? 1 : 2);
+            }
         }
         for (size_t e = 0; e < graph_.edges().size(); ++e) {
             const BoardGraph::Edge& edge = graph_.edges()[e];
@@ -354,6 +378,7 @@ private:
     }
 
     const Puzzle& puzzle_;
+    Tuning tuning_;
     BoardGraph graph_;
     std::vector<int> pairOfNode_;
     CaDiCaL::Solver sat_;
@@ -367,12 +392,12 @@ private:
 
 SolveReport PuzzleSolver::solve(const Puzzle& puzzle) {
     SolveReport report;
-    Model model(puzzle);
+    Model model(puzzle, Tuning::Measure);
     std::vector<char> first;
     std::vector<char> second;
     if (model.next(first)) {
         report.solutions.push_back(model.levelOf(first));
-        if (model.other(first, second)) {
+        if (model.otherEdgeByEdge(first, second)) {
             report.solutions.push_back(model.levelOf(second));
         }
     }
@@ -386,13 +411,13 @@ SolveReport PuzzleSolver::solve(const Puzzle& puzzle) {
 SolveReport PuzzleSolver::proveUnique(const Level& known) {
     SolveReport report;
     Puzzle puzzle = Puzzle::of(known);
-    Model model(puzzle);
+    Model model(puzzle, Tuning::Prove);
     if (!model.consistent()) {
         return report;
     }
     report.solutions.push_back(known);
     std::vector<char> used;
-    if (model.other(model.edgesOf(known), used)) {
+    if (model.otherThan(model.edgesOf(known), used)) {
         report.solutions.push_back(model.levelOf(used));
     }
     report.verdict = report.solutions.size() == 1 ? Verdict::Unique : Verdict::Multiple;
