@@ -193,7 +193,17 @@ TEST_F(BoardLayerTest, HintShowsEverySolutionCell) {
     EXPECT_EQ(hint->getChildrenCount(), 5u);
     scene.board->showHint();
     EXPECT_TRUE(hint->isVisibleInTree());
-    EXPECT_EQ(hint->getChildren()[4]->getPosition(), GameOption::getInstance()->getPoint(15));
+    // One translucent square of the pair's colour on every cell of each solution, dots too.
+    const GameOption* option = GameOption::getInstance();
+    const int cells[] = {0, 1, 2, 10, 15};
+    for (size_t i = 0; i < 5; ++i) {
+        const engine::Node* square = hint->getChildren()[i];
+        EXPECT_EQ(square->getPosition(), option->getPoint(cells[i]));
+        EXPECT_EQ(square->getColor(), GameOption::getColorBall(i < 3 ? 0 : 1).rgb());
+        EXPECT_EQ(square->getOpacity(), 100);
+        EXPECT_FLOAT_EQ(square->getContentSize().width * square->getScaleX(),
+                        option->getCellSize());
+    }
 }
 
 TEST_F(BoardLayerTest, StateDumpListsThePipesInDotOrder) {
