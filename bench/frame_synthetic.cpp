@@ -11,7 +11,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/draw_node.h"
@@ -330,6 +333,22 @@ size_t differingPixels(SDL_Renderer* renderer, HandLoop& hand, const std::string
                                         engine::readPicture(handPicture), 8);
 }
 
+// Processor time of every thread of the process (the GL rasteriser's threads included): less
+// swayed by a busy machine than the time on the clock.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The machine's one-minute load, to read the clock figures by.
+std::string machineLoad() {
+    std::ifstream in("/proc/loadavg");
+    std::string load;
+    in >> load;
+    return load.empty() ? "unknown" : load;
+}
+
 double median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
@@ -374,8 +393,11 @@ int main(int argc, char** argv) {
     std::vector<double> engineMs;
     std::vector<double> handMs;
     using Clock = std::chrono::steady_clock;
+    std::vector<double> engineCpuMs;
+    std::vector<double> handCpuMs;
     auto block = [&](bool engineDraws) {
         auto start = Clock::now();
+        double cpuStart = processCpuMs();
         for (int i = 0; i < kBlock; ++i) {
             if (engineDraws) {
                 runner.runFrame(1.0f / 60);
@@ -386,6 +408,7 @@ int main(int argc, char** argv) {
         finish(renderer);
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         (engineDraws ? engineMs : handMs).push_back(ms / kBlock);
+        (engineDraws ? engineCpuMs : handCpuMs).push_back((processCpuMs() - cpuStart) / kBlock);
     };
     for (int i = 0; i < kFrames / kBlock; ++i) {
         block(i % 2 == 0);
@@ -396,11 +419,17 @@ int main(int argc, char** argv) {
     double ratio = engineMedian / handMedian;
     std::printf("synthetic frame %dx%d on %s: %d sprites, %d labels, %zu-vertex panel, %d frames\n",
                 width, height, info.name, kSprites, kLabels, spec.panel.size(), kFrames);
+    std::printf("machine: %u processors, load %s\n", std::thread::hardware_concurrency(),
+                machineLoad().c_str());
     std::printf("engine frame median:           %.3f ms (goal < 4 ms)%s\n", engineMedian,
                 engineMedian < 4 ? "" : "  OVER GOAL");
     std::printf("hand-written SDL frame median: %.3f ms\n", handMedian);
     std::printf("ratio engine / hand-written:   %.3f (goal <= 1.25)%s\n", ratio,
                 ratio <= 1.25 ? "" : "  OVER GOAL");
+    std::printf(
+        "processor time per frame (all threads): engine %.3f ms, hand-written %.3f ms, "
+        "ratio %.3f\n",
+        median(engineCpuMs), median(handCpuMs), median(engineCpuMs) / median(handCpuMs));
     std::printf("geometry calls per frame: engine %u, hand-written %d\n",
                 runner.drawCallsLastFrame(), 3 + kLabels);
     std::printf("pixels that differ between the two drawers' pictures: %zu of %d\n",
