@@ -48,8 +48,9 @@ public:
 
 // Two tunings of the same model. `Measure` is the one whose effort the difficulty score counts;
 // it stays as it is so that scores, and with them the packs, do not move when proofs get faster.
-// `Prove` drops the implied neighbour-colour clauses and tunes CaDiCaL for refutations, which
-// roughly halves the conflicts of a uniqueness proof on large boards.
+// `Prove` numbers the pairs in binary colour bits (4 instead of up to 14 one-hot), drops the
+// implied neighbour-colour clauses and tunes CaDiCaL for refutations: the same answers, found
+// several times faster on large boards.
 enum class Tuning { Measure, Prove };
 
 class Model {
@@ -226,8 +227,16 @@ private:
 
     void encode() {
         const int pairs = static_cast<int>(puzzle_.dots.size());
+        binary_ = tuning_ == Tuning::Prove;
         colours_ = pairs;
-        for (int node = 0; node < graph_.nodeCount(); ++node) {
+        if (binary_) {
+            colours_ = 1;
+            while ((1 << colours_) < pairs) {
+                ++colours_;
+            }
+        }
+        freeVar_ = 1 + static_cast<int>(graph_.edges().size()) + graph_.nodeCount() * colours_;
+        for (int node = 0; node < graph_.nodeCount() && !binary_; ++node) {
             // One colour per node.
             for (int k = 0; k < pairs; ++k) {
                 sat_.add(colourVar(node, k));
@@ -250,7 +259,11 @@ private:
             }
             int pair = pairOfNode_[cell];
             exactly(vars, pair >= 0 ? 1 : 2);
-            if (pair >= 0) {
+            if (pair >= 0 && binary_) {
+                for (int bit = 0; bit < colours_; ++bit) {
+                    clause({(pair >> bit) & 1 ? colourVar(cell, bit) : -colourVar(cell, bit)});
+                }
+            } else if (pair >= 0) {
                 clause({colourVar(cell, pair)});
             }
             if (tuning_ == Tuning::Measure) {
@@ -260,7 +273,7 @@ private:
         for (size_t e = 0; e < graph_.edges().size(); ++e) {
             const BoardGraph::Edge& edge = graph_.edges()[e];
             int used = edgeVar(static_cast<int>(e));
-            for (int k = 0; k < pairs; ++k) {
+            for (int k = 0; k < colours_; ++k) {
                 int a = colourVar(edge.nodeA, k);
                 int b = colourVar(edge.nodeB, k);
                 clause({-used, -a, b});
@@ -320,9 +333,26 @@ private:
         // Crossed on both axes: by two different pipes.
         int h = cell;
         int v = graph_.verticalNode(cell);
-        for (int k = 0; k < colours_; ++k) {
-            clause({-left, -up, -colourVar(h, k), -colourVar(v, k)});
+        if (!binary_) {
+            for (int k = 0; k < colours_; ++k) {
+                clause({-left, -up, -colourVar(h, k), -colourVar(v, k)});
+            }
+            return;
         }
+        // Binary colours: some bit differs.
+        std::vector<int> differs;
+        for (int bit = 0; bit < colours_; ++bit) {
+            int d = freeVar_++;
+            clause({-d, colourVar(h, bit), colourVar(v, bit)});
+            clause({-d, -colourVar(h, bit), -colourVar(v, bit)});
+            differs.push_back(d);
+        }
+        sat_.add(-left);
+        sat_.add(-up);
+        for (int d : differs) {
+            sat_.add(d);
+        }
+        sat_.add(0);
     }
 
     // Adds a cut for every closed loop among the used edges; false when there was none. A
@@ -384,6 +414,8 @@ private:
     CaDiCaL::Solver sat_;
     ConflictCounter counter_;
     int colours_ = 0;
+    bool binary_ = false;
+    int freeVar_ = 0;
     int satCalls_ = 0;
     bool consistent_ = true;
 };
