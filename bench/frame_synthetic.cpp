@@ -217,9 +217,9 @@ private:
             return nullptr;
         }
         size = {surface->w, surface->h};
+        // SDL blends what has an alpha channel and copies what has none (the JPEG).
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
         SDL_FreeSurface(surface);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         return texture;
     }
 

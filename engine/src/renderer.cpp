@@ -44,6 +44,7 @@ Texture::Texture(SDL_Surface* s) : surface(s) {
     if (surface != nullptr) {
         width = surface->w;
         height = surface->h;
+        opaque = surface->format->Amask == 0 && !SDL_HasColorKey(surface);
     }
 }
 
@@ -132,10 +133,11 @@ SDL_Texture* Renderer::upload(Texture& texture) {
     return texture.uploaded;
 }
 
-void Renderer::use(SDL_Texture* texture) {
-    if (texture != batchTexture_) {
+void Renderer::use(SDL_Texture* texture, SDL_BlendMode blend) {
+    if (texture != batchTexture_ || blend != batchBlend_) {
         flush();
         batchTexture_ = texture;
+        batchBlend_ = blend;
     }
 }
 
@@ -143,6 +145,9 @@ void Renderer::flush() {
     if (indices_.empty()) {
         vertices_.clear();
         return;
+    }
+    if (batchTexture_ != nullptr) {
+        SDL_SetTextureBlendMode(batchTexture_, batchBlend_);
     }
     SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(),
                        static_cast<int>(vertices_.size()), indices_.data(),
@@ -161,7 +166,7 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
     if (sdlTexture == nullptr) {
         return;
     }
-    use(sdlTexture);
+    use(sdlTexture, texture.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     float u0 = source.minX() / texture.width;
     float u1 = source.maxX() / texture.width;
     float vTop = source.minY() / texture.height;

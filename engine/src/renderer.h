@@ -22,6 +22,9 @@ struct Texture {
 
     int width = 0;
     int height = 0;
+    // No alpha channel and no colour key (a JPEG): drawn at full opacity it needs no blending,
+    // which spares the rasteriser reading back every pixel it covers.
+    bool opaque = false;
     SDL_Surface* surface = nullptr;
     SDL_Texture* uploaded = nullptr;
     unsigned generation = 0;  // the renderer `uploaded` belongs to
@@ -66,7 +69,7 @@ public:
 private:
     explicit Renderer(SDL_Renderer* renderer);
     SDL_Texture* upload(Texture& texture);
-    void use(SDL_Texture* texture);
+    void use(SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
     SDL_FPoint toOutput(Vec2 designPoint) const;
     void applyClip();
 
@@ -74,6 +77,7 @@ private:
     unsigned generation_ = 0;
     Size design_{768, 1366};
     SDL_Texture* batchTexture_ = nullptr;
+    SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<SDL_Rect> clips_;  // in design units, y down

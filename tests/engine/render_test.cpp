@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/draw_node.h"
+#include "engine/files.h"
 #include "engine/headless.h"
 #include "engine/label.h"
 #include "engine/layer.h"
@@ -275,6 +276,29 @@ TEST_F(RenderTest, ConsecutiveQuadsOfOneTextureGoOutInOneCall) {
         }
         runner().runFrame(1.0f / 60);
         EXPECT_EQ(runner().drawCallsLastFrame(), c.calls);
+    }
+}
+
+TEST_F(RenderTest, PictureWithoutAlphaCoversWhatIsBelowAndStillFades) {
+    scene->addChild(ColorLayer::create({255, 255, 255, 255}));
+    auto* photo = Sprite::create("bg_1.jpg");  // a JPEG: no alpha channel
+    ASSERT_EQ(photo->getContentSize(), Size(768, 1366));
+    photo->setPosition(384, 683);
+    scene->addChild(photo);
+    Picture solid = screenshot();
+    photo->setOpacity(100);
+    Picture faded = screenshot();
+    Picture original = readPicture(Files::instance().fullPathForName("bg_1.jpg"));
+    ASSERT_EQ(original.width, 768);
+    for (int y = 5; y < 1366; y += 160) {
+        for (int x = 5; x < 768; x += 150) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            for (int c = 0; c < 3; ++c) {
+                int picture = original.at(x, y)[c];
+                EXPECT_NEAR(solid.at(x, y)[c], picture, 2);
+                EXPECT_NEAR(faded.at(x, y)[c], (picture * 100 + 255 * 155) / 255.0, 3);
+            }
+        }
     }
 }
 
