@@ -62,7 +62,12 @@ struct Damage {
     std::function<std::string(const std::string& original)> bytes;
     const char* logged;   // a piece of the log line expected ("" when the file is not read)
     bool render = false;  // fonts are read only to draw
+    int level = 0;        // the level opened afterwards (0-based)
 };
+
+void PrintTo(const Damage& damage, std::ostream* out) {
+    *out << damage.name;
+}
 
 class BadInputTest : public ::testing::TestWithParam<Damage> {
 protected:
@@ -122,7 +127,7 @@ TEST_P(BadInputTest, StartsAndReachesTheMainMenu) {
     EXPECT_EQ(bot->sceneName(), "MainMenuScene") << logText();
     // A damaged pack shows when its level is opened: an empty board, not a crash.
     if (std::string(damage.file).find("levelpack_0") != std::string::npos) {
-        EXPECT_TRUE(bot->openLevel(0, 0, 0));
+        EXPECT_TRUE(bot->openLevel(0, 0, damage.level));
         EXPECT_EQ(bot->sceneName(), "GamePlayScene");
         bot->tapPicture("icon_pause_1.png");
         bot->tapPicture("icon_home_1.png");
@@ -151,9 +156,10 @@ std::string hugeLine(const std::string& original) {
 INSTANTIATE_TEST_SUITE_P(
     Damaged, BadInputTest,
     ::testing::Values(
-        Damage{"PackTruncated", Where::Asset, "1/levelpack_0.txt", truncated, "levelpack_0"},
+        // Fewer levels are offered; those still offered are whole, so nothing to log.
+        Damage{"PackTruncated", Where::Asset, "1/levelpack_0.txt", truncated, ""},
         Damage{"PackJunk", Where::Asset, "1/levelpack_0.txt",
-               [](const std::string&) { return junk(20000); }, "levelpack_0"},
+               [](const std::string&) { return junk(20000); }, "levelpack_0", false, 9},
         Damage{"PackHugeLine", Where::Asset, "1/levelpack_0.txt", hugeLine, "levelpack_0"},
         Damage{"ShippedDatabaseTruncated", Where::Asset, "Data.db", truncated, "Data.db"},
         Damage{"ShippedDatabaseEmpty", Where::Asset, "Data.db", zero, "Data.db"},

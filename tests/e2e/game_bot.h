@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "engine/settings.h"
 #include "level/game_option.h"
 #include "level/load_level_data.h"
+#include "play/game_finish_layer.h"
 #include "play/game_play_scene.h"
 #include "screens/app_delegate.h"
 #include "store/setting_keys.h"
@@ -184,7 +186,21 @@ public:
 
     // --- input and frames ------------------------------------------------------------------
 
-    void frames(int count) { engine::SceneRunner::instance().runFrames(count); }
+    void frames(int count) {
+        engine::SceneRunner& runner = engine::SceneRunner::instance();
+        for (int i = 0; i < count; ++i) {
+            if (!frameSeconds) {
+                runner.runFrame(runner.getFrameInterval());
+                continue;
+            }
+            auto start = std::chrono::steady_clock::now();
+            runner.runFrame(runner.getFrameInterval());
+            frameSeconds->push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    // When set, the wall time of every frame run is appended here (benchmarks).
+    std::vector<double>* frameSeconds = nullptr;
     void touch(engine::EventDispatcher::TouchPhase phase, engine::Vec2 at) {
         engine::SceneRunner::instance().queueTouch(phase, 0, at);
         frames(1);
@@ -271,6 +287,12 @@ public:
             }
         }
         return "";
+    }
+    // The same question asked of the running scene directly: cheap enough for every frame.
+    template <class T>
+    bool shows() const {
+        engine::Scene* scene = engine::SceneRunner::instance().getRunningScene();
+        return scene && showsIn<T>(scene);
     }
     // Presses the visible button showing this picture.
     bool tapPicture(const std::string& file) {
@@ -412,21 +434,20 @@ public:
             }
             if (!last) {
                 frames(2);
-                if (has(dump(), "GameFinishLayer")) {
+                if (shows<GameFinishLayer>()) {
                     fault("level-cleared overlay before the last pair");
                     return cleared;
                 }
             }
         }
         // The finishing step runs on a later frame than the touch that finished the level.
-        Json shown = dump();
-        if (has(shown, "GameFinishLayer")) {
+        if (shows<GameFinishLayer>()) {
             fault("level-cleared overlay in the frame of the last touch");
         }
-        for (int i = 0; i < 5 && !has(shown, "GameFinishLayer"); ++i) {
+        for (int i = 0; i < 5 && !shows<GameFinishLayer>(); ++i) {
             frames(1);
-            shown = dump();
         }
+        Json shown = dump();
         if (!has(shown, "GameFinishLayer")) {
             fault("no level-cleared overlay");
             return cleared;
@@ -483,6 +504,22 @@ public:
     }
 
 private:
+    template <class T>
+    static bool showsIn(const engine::Node* node) {
+        if (!node->isVisible()) {
+            return false;
+        }
+        if (dynamic_cast<const T*>(node)) {
+            return true;
+        }
+        for (const engine::Node* child : node->getChildren()) {
+            if (showsIn<T>(child)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::unique_ptr<AppDelegate> app_;
     bool launched_ = false;
     std::vector<std::string> faults_;

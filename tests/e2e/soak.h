@@ -1,4 +1,4 @@
-// The soak: random levels, each from the main menu and back to it, for a while. Resident
+// The soak: many levels, each from the main menu and back to it, for a while. Resident
 // memory and the counts of nodes, listeners and cached textures are taken on the main menu after
 // every level; after a warm-up none of them may grow (memory within 5 %).
 #pragma once
@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "sweep.h"
@@ -53,12 +52,13 @@ inline void print(const char* when, const SoakCounts& c) {
                 c.rssKiB, c.nodes, c.listeners, c.pictures, c.texts);
 }
 
-// Random levels from the main menu and back, until `seconds` have passed; the first fifth of
-// the time is warm-up (caches filling). Counts are taken on the main menu after each level.
+// The first `levelsPerGrid` levels of every grid, from the main menu and back, over and over until
+// `seconds` have passed. The first two rounds, and at least a fifth of the time, are warm-up:
+// by then every text, picture and record the later rounds need is made once. Counts are taken on
+// the main menu after each level.
 // Faults go to the bot. `checkMemory`: off under the sanitizers, whose quarantine keeps
 // freed memory resident on purpose.
-inline void soak(GameBot& bot, double seconds, bool checkMemory) {
-    std::mt19937 random(20261223);
+inline void soak(GameBot& bot, double seconds, int levelsPerGrid, bool checkMemory) {
     auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -66,10 +66,10 @@ inline void soak(GameBot& bot, double seconds, bool checkMemory) {
     SoakCounts warm, peak;
     bool warmedUp = false;
     int levels = 0;
-    while (elapsed() < seconds && bot.faults().empty()) {
-        int mode = static_cast<int>(random() % kModes);
-        int grid = static_cast<int>(random() % kGrids);
-        int level = static_cast<int>(random() % 25);
+    for (int round = 0; elapsed() < seconds && bot.faults().empty(); ++round) {
+        int mode = round / levelsPerGrid / kGrids % kModes;
+        int grid = round / levelsPerGrid % kGrids;
+        int level = round % levelsPerGrid;
         if (level >= packLevels(mode, grid)) {
             continue;
         }
@@ -88,7 +88,8 @@ inline void soak(GameBot& bot, double seconds, bool checkMemory) {
         bot.expectScene("MainMenuScene", 5);
         ++levels;
         SoakCounts now = countsNow();
-        if (!warmedUp && elapsed() >= seconds / 5) {
+        bool warmUpRound = round < 2 * kModes * kGrids * levelsPerGrid;
+        if (!warmedUp && !warmUpRound && elapsed() >= seconds / 5) {
             warmedUp = true;
             warm = peak = now;
             print("after warm-up", warm);

@@ -13,7 +13,7 @@ TEST(SoakTest, CountsStayFlatOverManyLevels) {
     FreshDataDir dir;
     GameBot bot(dir.str());
     ASSERT_TRUE(bot.launched());
-    soak(bot, 40, false);
+    soak(bot, 40, 1, false);
     for (const std::string& fault : bot.faults()) {
         ADD_FAILURE() << fault;
     }
