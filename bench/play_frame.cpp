@@ -28,10 +28,37 @@ void drawPipes() {
     }
 }
 
+void measureFrames(int count, std::vector<double>& samples, std::vector<double>& cpu) {
+    engine::SceneRunner& runner = engine::SceneRunner::instance();
+    for (int frame = 0; frame < count; ++frame) {
+        auto begin = std::chrono::steady_clock::now();
+        double cpuBegin = playbench::processCpuMilliseconds();
+        runner.runFrame(runner.getFrameInterval());
+        playbench::finishDrawing();
+        samples.push_back(playbench::millisecondsSince(begin));
+        cpu.push_back(playbench::processCpuMilliseconds() - cpuBegin);
+    }
+}
+
+// Hides everything of the play screen but its first child, the background picture.
+void showOnlyBackground() {
+    engine::Node* screen = GameLayer::getInstance()->getParent();
+    bool first = true;
+    for (engine::Node* child : screen->getChildren()) {
+        child->setVisible(first);
+        first = false;
+    }
+}
+
+double median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
 }  // namespace
 
-int main() {
-    SQLiteHelper* database = playbench::startPlayBench();
+int main(int argc, char** argv) {
+    SQLiteHelper* database = playbench::startPlayBench(argc > 1 ? argv[1] : nullptr);
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     runner.runWithScene(GamePlayScene::createScene());
     runner.runFrames(2);
@@ -42,13 +69,23 @@ int main() {
     drawPipes();
     runner.runFrames(120);  // both fruit chains on their way
 
+    playbench::finishDrawing();
     std::vector<double> samples;
-    for (int frame = 0; frame < 1200; ++frame) {
-        auto begin = std::chrono::steady_clock::now();
-        runner.runFrame(runner.getFrameInterval());
-        samples.push_back(playbench::millisecondsSince(begin));
-    }
+    std::vector<double> cpu;
+    measureFrames(1200, samples, cpu);
+    std::printf("machine load %s\n", playbench::machineLoad().c_str());
     playbench::printFigures("a 14x14 play screen frame", samples, 6);
+    playbench::printFigures("  the same frames in CPU time of all threads", cpu, 0);
+
+    // Baseline in the same run: the background picture alone, one full-window fill. On a
+    // busy machine the ratio says more than the clock.
+    std::vector<double> baseSamples;
+    std::vector<double> baseCpu;
+    showOnlyBackground();
+    measureFrames(300, baseSamples, baseCpu);
+    playbench::printFigures("  baseline: the background picture alone", baseSamples, 0);
+    std::printf("  play frame / baseline: %.2f on the clock, %.2f in CPU time\n",
+                median(samples) / median(baseSamples), median(cpu) / median(baseCpu));
     engine::stopHeadless();
     database->release();
     return 0;

@@ -2,11 +2,14 @@
 // stored selection of a 14 x 14 level.
 #pragma once
 
+#include <SDL.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,11 +25,17 @@
 
 namespace playbench {
 
-inline SQLiteHelper* startPlayBench() {
+// `packRoot` (optional): a folder searched before the shipped assets, to time other packs.
+inline SQLiteHelper* startPlayBench(const char* packRoot) {
     engine::HeadlessOptions options;
     options.render = true;
     options.searchPaths = {"data", "res", "fonts", "sound"};
     engine::startHeadless(options);
+    if (packRoot != nullptr) {
+        std::vector<std::string> roots = engine::Files::instance().getAssetRoots();
+        roots.insert(roots.begin(), std::string(packRoot) + "/");
+        engine::Files::instance().setAssetRoots(roots);
+    }
     new GameOption();  // process-wide, as at launch
     LoadingScene::countLevels();
     std::string path = engine::headlessDataDir() + "stage";
@@ -59,13 +68,45 @@ inline double millisecondsSince(std::chrono::steady_clock::time_point begin) {
         .count();
 }
 
+// Reading one pixel back waits until the GL pipeline has drawn everything sent so far, so a
+// frame's time includes its rasterising and not only the sending (the driver otherwise queues
+// several frames and charges them all to a later one).
+inline void finishDrawing() {
+    auto* renderer = static_cast<SDL_Renderer*>(engine::SceneRunner::instance().nativeRenderer());
+    if (renderer != nullptr) {
+        SDL_Rect one{0, 0, 1, 1};
+        Uint32 pixel = 0;
+        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    }
+}
+
+// The machine's one-minute load, to read the clock figures by.
+inline std::string machineLoad() {
+    std::ifstream in("/proc/loadavg");
+    std::string load;
+    in >> load;
+    return load.empty() ? "unknown" : load;
+}
+
+// CPU time of the whole process (the GL rasteriser's threads included), in milliseconds. On a
+// shared machine it tells a slow frame from one that waited for a core.
+inline double processCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// goal <= 0: a figure without a goal of its own.
 inline void printFigures(const char* what, std::vector<double> samples, double goal) {
     std::sort(samples.begin(), samples.end());
     double median = samples[samples.size() / 2];
     double p90 = samples[samples.size() * 9 / 10];
-    std::printf("%s: median %.3f ms, p90 %.3f ms, max %.3f ms over %zu runs (goal < %.0f ms): %s\n",
-                what, median, p90, samples.back(), samples.size(), goal,
-                median < goal ? "met" : "MISSED");
+    std::printf("%s: median %.3f ms, p90 %.3f ms, max %.3f ms over %zu runs", what, median, p90,
+                samples.back(), samples.size());
+    if (goal > 0) {
+        std::printf(" (goal < %.0f ms): %s", goal, median < goal ? "met" : "MISSED");
+    }
+    std::printf("\n");
 }
 
 }  // namespace playbench
