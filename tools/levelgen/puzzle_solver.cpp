@@ -63,6 +63,8 @@ public:
         sat_.set("quiet", 1);
         if (tuning_ == Tuning::Prove) {
             sat_.configure("unsat");
+            // Chronological backtracking pays off on satisfiable runs, not on refutations.
+            sat_.set("chrono", 0);
         }
         sat_.connect_learner(&counter_);
         consistent_ = placeDots();
