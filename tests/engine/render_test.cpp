@@ -290,16 +290,19 @@ TEST_F(RenderTest, PictureWithoutAlphaCoversWhatIsBelowAndStillFades) {
     Picture faded = screenshot();
     Picture original = readPicture(Files::instance().fullPathForName("bg_1.jpg"));
     ASSERT_EQ(original.width, 768);
+    int wrongSolid = 0;
+    int wrongFaded = 0;
     for (int y = 5; y < 1366; y += 160) {
         for (int x = 5; x < 768; x += 150) {
-            SCOPED_TRACE(testing::Message() << x << "," << y);
             for (int c = 0; c < 3; ++c) {
                 int picture = original.at(x, y)[c];
-                EXPECT_NEAR(solid.at(x, y)[c], picture, 2);
-                EXPECT_NEAR(faded.at(x, y)[c], (picture * 100 + 255 * 155) / 255.0, 3);
+                wrongSolid += std::abs(solid.at(x, y)[c] - picture) > 2;
+                wrongFaded += std::abs(faded.at(x, y)[c] - (picture * 100 + 255 * 155) / 255) > 3;
             }
         }
     }
+    EXPECT_EQ(wrongSolid, 0) << "the picture does not cover the white below";
+    EXPECT_EQ(wrongFaded, 0) << "the picture does not fade with its opacity";
 }
 
 TEST_F(RenderTest, MissingPicturesAndFontsGiveEmptyNodesAndOneLogLine) {
