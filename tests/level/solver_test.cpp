@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "levelgen/pack_file.h"
 #include "levelgen/puzzle_solver.h"
 #include "levelgen/rng.h"
 
@@ -286,3 +288,15 @@ TEST(SolverTest, AgreesWithEnumerationWithTwoBridges) {
 }
 
 }  // namespace
+
+TEST(SolverTest, ConflictBudgetLeavesAHardProofUndecided) {
+    levelgen::PackFile pack =
+        levelgen::PackFile::read(std::string(DOTWEAVE_SOURCE_DIR) + "/assets/1/levelpack_5.txt");
+    ASSERT_FALSE(pack.lines.empty());
+    Level hardest = Level::fromRecord(LoadLevelData::parseLevel(pack.lines.back()));
+    EXPECT_EQ(PuzzleSolver::proveUnique(hardest, 1).verdict, Verdict::Undecided);
+    SolveReport full = PuzzleSolver::proveUnique(hardest);
+    EXPECT_EQ(full.verdict, Verdict::Unique);
+    EXPECT_GT(full.conflicts, 1);
+    EXPECT_EQ(PuzzleSolver::proveUnique(hardest, full.conflicts + 1000).verdict, Verdict::Unique);
+}

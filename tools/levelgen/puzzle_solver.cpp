@@ -2,6 +2,8 @@
 
 #include <cadical.hpp>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <numeric>
 
@@ -29,6 +31,8 @@ const char* verdictName(Verdict verdict) {
             return "unique";
         case Verdict::Multiple:
             return "not unique";
+        case Verdict::Undecided:
+            return "undecided";
     }
     return "?";
 }
@@ -88,7 +92,19 @@ public:
             if (assumption != 0) {
                 sat_.assume(assumption);
             }
-            if (sat_.solve() != 10) {
+            if (conflictBudget_ > 0) {
+                int64_t left = conflictBudget_ - counter_.count;
+                if (left <= 0) {
+                    undecided_ = true;
+                    return false;
+                }
+                sat_.limit("conflicts", static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
+            }
+            int result = sat_.solve();
+            if (result == 0) {
+                undecided_ = true;
+            }
+            if (result != 10) {
                 return false;
             }
             used.assign(graph_.edges().size(), 0);
@@ -171,6 +187,11 @@ public:
         }
         return level;
     }
+
+    // Conflicts all later searches may take together; 0: no bound.
+    void setConflictBudget(int64_t budget) { conflictBudget_ = budget; }
+    // Whether a search ran out of its budget.
+    bool undecided() const { return undecided_; }
 
     void fill(SolveReport& report) const {
         report.conflicts = counter_.count;
@@ -417,6 +438,8 @@ private:
     ConflictCounter counter_;
     int colours_ = 0;
     bool binary_ = false;
+    int64_t conflictBudget_ = 0;
+    bool undecided_ = false;
     int freeVar_ = 0;
     int satCalls_ = 0;
     bool consistent_ = true;
@@ -442,19 +465,22 @@ SolveReport PuzzleSolver::solve(const Puzzle& puzzle) {
     return report;
 }
 
-SolveReport PuzzleSolver::proveUnique(const Level& known) {
+SolveReport PuzzleSolver::proveUnique(const Level& known, int64_t conflictBudget) {
     SolveReport report;
     Puzzle puzzle = Puzzle::of(known);
     Model model(puzzle, Tuning::Prove);
     if (!model.consistent()) {
         return report;
     }
+    model.setConflictBudget(conflictBudget);
     report.solutions.push_back(known);
     std::vector<char> used;
     if (model.otherThan(model.edgesOf(known), used)) {
         report.solutions.push_back(model.levelOf(used));
     }
-    report.verdict = report.solutions.size() == 1 ? Verdict::Unique : Verdict::Multiple;
+    report.verdict = model.undecided()              ? Verdict::Undecided
+                     : report.solutions.size() == 1 ? Verdict::Unique
+                                                    : Verdict::Multiple;
     model.fill(report);
     return report;
 }

@@ -19,7 +19,8 @@ struct Puzzle {
     static Puzzle of(const Level& level);
 };
 
-enum class Verdict { Unsolvable, Unique, Multiple };
+// Undecided: a proof given a conflict budget ran out of it.
+enum class Verdict { Unsolvable, Unique, Multiple, Undecided };
 
 const char* verdictName(Verdict verdict);
 
@@ -40,8 +41,9 @@ class PuzzleSolver {
 public:
     // Up to two solutions: enough to tell unique from not.
     static SolveReport solve(const Puzzle& puzzle);
-    // Whether `known`, a full solution of its own puzzle, is the only one.
-    static SolveReport proveUnique(const Level& known);
+    // Whether `known`, a full solution of its own puzzle, is the only one. A conflict budget
+    // (0: none) bounds the search; generation uses one, so no candidate can stall a pack.
+    static SolveReport proveUnique(const Level& known, int64_t conflictBudget = 0);
 };
 
 }  // namespace levelgen
