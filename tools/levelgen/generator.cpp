@@ -18,6 +18,10 @@ namespace {
 
 using Path = std::vector<int>;
 
+// Conflicts a candidate's uniqueness proof may take; a harder candidate is dropped, so one rare
+// case cannot hold up a whole pack.
+constexpr int64_t kProofBudget = 200000;
+
 // Pairs to aim for on a board of `size` cells a side; fewer pairs make longer, harder paths.
 int fewestPairs(int size) {
     return std::max(3, size - 3);
@@ -317,7 +321,8 @@ bool randomStep(const Layout& layout, std::vector<Path>& paths, bool mayJoin, Rn
     }
     if (!kept.empty()) {
         int newEnd = keepBefore ? kept.back() : kept.front();
-        if (kept.size() < 2 || layout.isBridge(newEnd) || board.adjacent(kept.front(), kept.back())) {
+        if (kept.size() < 2 || layout.isBridge(newEnd) ||
+            board.adjacent(kept.front(), kept.back())) {
             return false;
         }
     }
@@ -350,8 +355,8 @@ bool finished(const Board& board, const std::vector<Path>& paths, int target) {
 // Walks from the start cover, checking uniqueness after every few steps and stepping back
 // when a batch made the level ambiguous, until at most `target` pairs remain and the paths
 // have been reshaped for a while.
-std::optional<std::vector<Path>> reshape(const Layout& layout, std::vector<Path> paths,
-                                         int target, int minSteps, int maxSteps, Rng& rng) {
+std::optional<std::vector<Path>> reshape(const Layout& layout, std::vector<Path> paths, int target,
+                                         int minSteps, int maxSteps, Rng& rng) {
     constexpr int kBatch = 8;
     int steps = 0;
     for (int tries = 0; tries < maxSteps * 4 && steps < maxSteps; ++tries) {
@@ -367,7 +372,7 @@ std::optional<std::vector<Path>> reshape(const Layout& layout, std::vector<Path>
         level.size = layout.board.size();
         level.bridges = layout.bridges;
         level.paths = trial;
-        if (PuzzleSolver::proveUnique(level).verdict == Verdict::Unique) {
+        if (PuzzleSolver::proveUnique(level, kProofBudget).verdict == Verdict::Unique) {
             paths = trial;
             steps += taken;
         }
@@ -402,7 +407,8 @@ std::optional<Level> generateLevel(int size, bool withBridges, Rng& rng) {
     if (!start) {
         return std::nullopt;
     }
-    if (PuzzleSolver::proveUnique(levelOf(size, bridges, *start)).verdict != Verdict::Unique) {
+    if (PuzzleSolver::proveUnique(levelOf(size, bridges, *start), kProofBudget).verdict !=
+        Verdict::Unique) {
         return std::nullopt;
     }
     int target = rng.between(fewestPairs(size), mostPairs(size));
