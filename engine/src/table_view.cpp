@@ -239,13 +239,15 @@ bool TableView::onTouchBegan(Touch* touch) {
     if (touchId_ != -1 || !containsWorldPoint(touch->getLocation())) {
         return false;
     }
+    // A finger that stops a moving list only stops it, as on a phone: it presses no row.
+    const bool wasMoving = isScrolling();
     touchId_ = touch->getId();
     touchStart_ = touchLast_ = touch->getLocation();
     dragging_ = true;
     touchMoved_ = false;
     velocity_ = 0;
     dragDistance_ = 0;
-    setTouchedCell(cellAtPoint(touch->getLocation()));
+    setTouchedCell(wasMoving ? nullptr : cellAtPoint(touch->getLocation()));
     if (touchedCell_ && delegate_) {
         delegate_->tableCellPressed(this, touchedCell_, touch->getLocation());
     }

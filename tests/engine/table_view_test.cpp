@@ -183,6 +183,22 @@ TEST_F(TableViewTest, FlingCarriesOnAfterTheLiftAndComesToRest) {
     EXPECT_LE(table->getScrollOffset(), table->getMaxScrollOffset());
 }
 
+TEST_F(TableViewTest, TapThatStopsAFlingOpensNothing) {
+    build(100);
+    drag({384, 200}, {384, 400}, 5);
+    frames(3);
+    ASSERT_TRUE(table->isScrolling());
+    rows.events.clear();
+    touch(Phase::Began, {384, 500});
+    touch(Phase::Ended, {384, 500});
+    EXPECT_EQ(rows.events, Events{});
+    EXPECT_FALSE(table->isScrolling());
+    touch(Phase::Began, {384, 500});  // the list at rest: a tap again
+    touch(Phase::Ended, {384, 500});
+    ASSERT_EQ(rows.events.size(), 3u);
+    EXPECT_EQ(rows.events[2].substr(0, 3), "tap");
+}
+
 TEST_F(TableViewTest, BouncesBackFromBothEnds) {
     build(20);
     drag({384, 600}, {384, 300}, 6);
