@@ -50,6 +50,12 @@ public:
                 expectFigures(mode, grid);
             }
         }
+        // At the end every row of both lists shows what was cleared.
+        for (int mode : modes) {
+            for (int grid = 0; grid < kGrids; ++grid) {
+                expectFigures(mode, grid, grid == 0);
+            }
+        }
         result.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         result.frames = bot_.frameCount() - firstFrame;
@@ -135,8 +141,8 @@ private:
         return true;
     }
 
-    // The stage row of `grid` and the mode row show what was cleared so far.
-    void expectFigures(int mode, int grid) {
+    // The stage row of `grid` and (when `withMode`) the mode row show what was cleared so far.
+    void expectFigures(int mode, int grid, bool withMode = true) {
         if (!bot_.openModes()) {
             return;
         }
@@ -145,11 +151,16 @@ private:
         for (int g = 0; g < kGrids; ++g) {
             modeDone += cleared_[mode][g];
         }
-        if (static_cast<int>(modes.size()) <= mode ||
-            modes[mode].substr(0, modes[mode].find('/')) != std::to_string(modeDone)) {
+        int modeTotal = 0;
+        for (int g = 0; g < kGrids; ++g) {
+            modeTotal += packLevels(mode, g);
+        }
+        if (withMode &&
+            (static_cast<int>(modes.size()) <= mode ||
+             modes[mode] != std::to_string(modeDone) + "/" + std::to_string(modeTotal))) {
             bot_.fault("mode " + std::to_string(mode) + " figure " +
                        (static_cast<int>(modes.size()) > mode ? modes[mode] : "missing") +
-                       ", cleared " + std::to_string(modeDone));
+                       ", expected " + std::to_string(modeDone) + "/" + std::to_string(modeTotal));
         }
         if (bot_.openStages(mode)) {
             std::vector<std::string> grids = GameBot::rowFigures(bot_.dump());
