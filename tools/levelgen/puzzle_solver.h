@@ -34,12 +34,15 @@ struct SolveReport {
 };
 
 // A SAT model handed to CaDiCaL: one variable per edge between neighbouring cells and colour
-// bit per pair and node; degree 1 at dots and 2 elsewhere (so every cell is filled); a bridge cell is
-// a horizontal and a vertical node, each unused or crossed straight, at least one used and of
-// different colours when both are. Closed loops are cut as the solver finds them.
+// bits per node (one-hot when measuring effort, binary when proving); degree 1 at dots and 2
+// elsewhere (so every cell is filled); a bridge cell is a horizontal and a vertical node, each
+// unused or crossed straight, at least one used and of different colours when both are. Closed
+// loops are cut as the solver finds them, all those of one answer at once. Uniqueness is one
+// blocking clause over the known solution's edges.
 class PuzzleSolver {
 public:
-    // Up to two solutions: enough to tell unique from not.
+    // Up to two solutions: enough to tell unique from not. Its effort (conflicts, SAT calls) is
+    // what the difficulty score measures, so this search is kept as it is.
     static SolveReport solve(const Puzzle& puzzle);
     // Whether `known`, a full solution of its own puzzle, is the only one. A conflict budget
     // (0: none) bounds the search; generation uses one, so no candidate can stall a pack.
