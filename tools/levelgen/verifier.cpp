@@ -1,9 +1,11 @@
 #include "levelgen/verifier.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <thread>
 
 #include "level/level_check.h"
@@ -156,10 +158,21 @@ VerifyReport verifyPacks(const std::vector<std::string>& paths, const VerifyOpti
         }
     }
     std::vector<LevelResult> results(tasks.size());
+    // Longest lines (largest boards, hardest levels last in a pack) first, so that no thread is
+    // left alone with a hard proof at the end.
+    std::vector<size_t> order(tasks.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    auto lineOf = [&](size_t t) -> const std::string& {
+        return packs[tasks[t].pack].lines[static_cast<size_t>(tasks[t].index)];
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return lineOf(a).size() != lineOf(b).size() ? lineOf(a).size() > lineOf(b).size() : a > b;
+    });
     std::atomic<size_t> next{0};
     std::atomic<int> done{0};
     auto worker = [&] {
-        for (size_t t = next++; t < tasks.size(); t = next++) {
+        for (size_t i = next++; i < order.size(); i = next++) {
+            const size_t t = order[i];
             const LevelTask& task = tasks[t];
             const PackFile& pack = packs[task.pack];
             results[t] = checkLevel(pack.lines[static_cast<size_t>(task.index)], modes[task.pack],
