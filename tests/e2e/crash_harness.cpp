@@ -5,17 +5,16 @@
 // must reach the main menu (and keep the records).
 //
 //   e2e_crash GAME KILLS SEED
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <random>
 #include <set>
 #include <sstream>

@@ -7,9 +7,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>

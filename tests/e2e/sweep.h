@@ -65,8 +65,8 @@ public:
 private:
     // From the main menu back to the main menu; returns the levels cleared.
     int playGrid(int mode, int grid, int levels) {
-        std::string grid_name = "mode " + std::to_string(mode) + " grid " + std::to_string(grid);
-        bot_.setWhere(grid_name);
+        std::string gridName = "mode " + std::to_string(mode) + " grid " + std::to_string(grid);
+        bot_.setWhere(gridName);
         if (levels == 0) {
             return 0;
         }
@@ -75,7 +75,7 @@ private:
         }
         int cleared = 0;
         for (int level = 0; level < levels; ++level) {
-            bot_.setWhere(grid_name + " level " + std::to_string(level));
+            bot_.setWhere(gridName + " level " + std::to_string(level));
             if (!playLevel(mode, grid, level)) {
                 break;
             }
