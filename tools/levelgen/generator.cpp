@@ -22,6 +22,19 @@ using Path = std::vector<int>;
 // case cannot hold up a whole pack.
 constexpr int64_t kProofBudget = 200000;
 
+// Uniqueness proofs one slot's stream may ask for: plenty for any ordinary level.
+constexpr int kProofsPerSlot = 4000;
+constexpr int kProofsPerCell = 16;
+
+}  // namespace
+
+struct ProofAllowance {
+    int left;
+    bool take() { return left-- > 0; }
+};
+
+namespace {
+
 // Pairs to aim for on a board of `size` cells a side; fewer pairs make longer, harder paths.
 int fewestPairs(int size) {
     return std::max(3, size - 3);
@@ -356,10 +369,11 @@ bool finished(const Board& board, const std::vector<Path>& paths, int target) {
 // when a batch made the level ambiguous, until at most `target` pairs remain and the paths
 // have been reshaped for a while.
 std::optional<std::vector<Path>> reshape(const Layout& layout, std::vector<Path> paths, int target,
-                                         int minSteps, int maxSteps, Rng& rng) {
+                                         int minSteps, int maxSteps, Rng& rng,
+                                         ProofAllowance& allowance) {
     constexpr int kBatch = 8;
     int steps = 0;
-    for (int tries = 0; tries < maxSteps * 4 && steps < maxSteps; ++tries) {
+    for (int tries = 0; tries < maxSteps * 4 && steps < maxSteps && allowance.take(); ++tries) {
         if (steps >= minSteps && finished(layout.board, paths, target)) {
             return paths;
         }
@@ -394,7 +408,8 @@ void normalise(Level& level) {
 
 }  // namespace
 
-std::optional<Level> generateLevel(int size, bool withBridges, Rng& rng) {
+std::optional<Level> generateLevel(int size, bool withBridges, Rng& rng,
+                                   ProofAllowance& allowance) {
     Board board(size);
     std::vector<int> bridges;
     if (withBridges) {
@@ -407,14 +422,15 @@ std::optional<Level> generateLevel(int size, bool withBridges, Rng& rng) {
     if (!start) {
         return std::nullopt;
     }
-    if (PuzzleSolver::proveUnique(levelOf(size, bridges, *start), kProofBudget).verdict !=
-        Verdict::Unique) {
+    if (!allowance.take() ||
+        PuzzleSolver::proveUnique(levelOf(size, bridges, *start), kProofBudget).verdict !=
+            Verdict::Unique) {
         return std::nullopt;
     }
     int target = rng.between(fewestPairs(size), mostPairs(size));
     Layout layout{board, bridges};
     std::optional<std::vector<Path>> paths =
-        reshape(layout, *start, target, size * size, 20 * size * size, rng);
+        reshape(layout, *start, target, size * size, 20 * size * size, rng, allowance);
     if (!paths) {
         return std::nullopt;
     }
@@ -439,20 +455,29 @@ std::vector<Level> generateLevels(const GenerateOptions& options) {
     const int size = options.grid + LevelCheck::kMinSize;
     const bool bridges = options.mode == 1;
     std::vector<Level> levels(options.count);
-    // Slot i draws from its own stream, so threads change only the speed.
-    auto makeSlot = [&](uint64_t stream) {
+    // Slot i draws from its own stream, so threads change only the speed. A stream that
+    // spends its whole allowance of proofs gives up, and a spare stream takes its place.
+    std::vector<char> gaveUp(options.count, 0);
+    auto makeSlot = [&](uint64_t stream) -> std::optional<Level> {
         Rng rng = Rng::forStream(options.seed, stream);
-        for (;;) {
-            if (std::optional<Level> level = generateLevel(size, bridges, rng)) {
-                return *level;
+        ProofAllowance allowance{kProofsPerSlot + kProofsPerCell * size * size};
+        while (allowance.left > 0) {
+            if (std::optional<Level> level = generateLevel(size, bridges, rng, allowance)) {
+                return level;
             }
         }
+        return std::nullopt;
     };
     std::atomic<int> nextSlot{0};
     std::atomic<int> done{0};
     auto worker = [&] {
         for (int slot = nextSlot++; slot < options.count; slot = nextSlot++) {
-            levels[slot] = makeSlot(static_cast<uint64_t>(slot));
+            std::optional<Level> level = makeSlot(static_cast<uint64_t>(slot));
+            if (level) {
+                levels[slot] = *level;
+            } else {
+                gaveUp[slot] = 1;
+            }
             int finished = ++done;
             if (options.progress) {
                 options.progress(finished, options.count);
@@ -467,12 +492,18 @@ std::vector<Level> generateLevels(const GenerateOptions& options) {
     for (std::thread& thread : pool) {
         thread.join();
     }
-    // A level alike to an earlier one is drawn again from a fresh stream, in slot order.
+    // A slot that gave up, or whose level is alike to an earlier one, is drawn again from a
+    // fresh stream, in slot order.
     std::unordered_set<std::string> seen;
     uint64_t spare = static_cast<uint64_t>(options.count);
-    for (Level& level : levels) {
-        while (!seen.insert(canonicalKey(level)).second) {
-            level = makeSlot(spare++);
+    for (size_t slot = 0; slot < levels.size(); ++slot) {
+        Level& level = levels[slot];
+        while (gaveUp[slot] || !seen.insert(canonicalKey(level)).second) {
+            std::optional<Level> drawn = makeSlot(spare++);
+            gaveUp[slot] = !drawn;
+            if (drawn) {
+                level = *drawn;
+            }
         }
     }
     std::stable_sort(levels.begin(), levels.end(), [](const Level& a, const Level& b) {
