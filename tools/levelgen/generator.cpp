@@ -22,15 +22,31 @@ using Path = std::vector<int>;
 // case cannot hold up a whole pack.
 constexpr int64_t kProofBudget = 200000;
 
-// Uniqueness proofs one slot's stream may ask for: plenty for any ordinary level.
-constexpr int kProofsPerSlot = 4000;
-constexpr int kProofsPerCell = 16;
+// Conflicts one slot's stream may spend on proofs: plenty for any ordinary level.
+constexpr int64_t kConflictsPerSlot = 2000000;
+constexpr int64_t kLeastProofCost = 50;
 
 }  // namespace
 
-struct ProofAllowance {
-    int left;
-    bool take() { return left-- > 0; }
+// Solver effort a slot's stream may still spend on uniqueness proofs.
+class ProofAllowance {
+public:
+    explicit ProofAllowance(int64_t conflicts) : conflicts_(conflicts) {}
+    bool left() const { return conflicts_ > 0; }
+    // Undecided once the allowance is spent.
+    Verdict prove(const Level& level) {
+        if (!left()) {
+            return Verdict::Undecided;
+        }
+        SolveReport report =
+            PuzzleSolver::proveUnique(level, std::min<int64_t>(kProofBudget, conflicts_));
+        // Every proof costs something, so even a run of trivial ones ends.
+        conflicts_ -= std::max<int64_t>(report.conflicts, kLeastProofCost);
+        return report.verdict;
+    }
+
+private:
+    int64_t conflicts_;
 };
 
 namespace {
@@ -373,7 +389,7 @@ std::optional<std::vector<Path>> reshape(const Layout& layout, std::vector<Path>
                                          ProofAllowance& allowance) {
     constexpr int kBatch = 8;
     int steps = 0;
-    for (int tries = 0; tries < maxSteps * 4 && steps < maxSteps && allowance.take(); ++tries) {
+    for (int tries = 0; tries < maxSteps * 4 && steps < maxSteps && allowance.left(); ++tries) {
         if (steps >= minSteps && finished(layout.board, paths, target)) {
             return paths;
         }
@@ -386,7 +402,7 @@ std::optional<std::vector<Path>> reshape(const Layout& layout, std::vector<Path>
         level.size = layout.board.size();
         level.bridges = layout.bridges;
         level.paths = trial;
-        if (PuzzleSolver::proveUnique(level, kProofBudget).verdict == Verdict::Unique) {
+        if (allowance.prove(level) == Verdict::Unique) {
             paths = trial;
             steps += taken;
         }
@@ -422,9 +438,7 @@ std::optional<Level> generateLevel(int size, bool withBridges, Rng& rng,
     if (!start) {
         return std::nullopt;
     }
-    if (!allowance.take() ||
-        PuzzleSolver::proveUnique(levelOf(size, bridges, *start), kProofBudget).verdict !=
-            Verdict::Unique) {
+    if (allowance.prove(levelOf(size, bridges, *start)) != Verdict::Unique) {
         return std::nullopt;
     }
     int target = rng.between(fewestPairs(size), mostPairs(size));
@@ -460,8 +474,8 @@ std::vector<Level> generateLevels(const GenerateOptions& options) {
     std::vector<char> gaveUp(options.count, 0);
     auto makeSlot = [&](uint64_t stream) -> std::optional<Level> {
         Rng rng = Rng::forStream(options.seed, stream);
-        ProofAllowance allowance{kProofsPerSlot + kProofsPerCell * size * size};
-        while (allowance.left > 0) {
+        ProofAllowance allowance(kConflictsPerSlot);
+        while (allowance.left()) {
             if (std::optional<Level> level = generateLevel(size, bridges, rng, allowance)) {
                 return level;
             }

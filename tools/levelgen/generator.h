@@ -27,8 +27,8 @@ struct GenerateOptions {
 std::vector<Level> generateLevels(const GenerateOptions& options);
 
 // One level of `size` cells a side, or nothing when this attempt failed.
-// Proofs a level's search may still ask for; a search that spends them all gives up.
-struct ProofAllowance;
+// Solver effort a level's search may still spend; a search that spends it all gives up.
+class ProofAllowance;
 std::optional<Level> generateLevel(int size, bool bridges, Rng& rng, ProofAllowance& allowance);
 
 // Difficulty from solver effort on the bare puzzle, pair count and path lengths.
