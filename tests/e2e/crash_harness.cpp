@@ -347,7 +347,7 @@ int main(int argc, char** argv) {
         std::string script = work.str() + "play.replay";
         std::ofstream(script) << playScript(layout, random, mode, grid, level, kLevelsPerRun);
         // Most kills land in play; some in start-up, where the database is set up.
-        int killAfterMs = static_cast<int>(random() % 600);
+        int killAfterMs = static_cast<int>(random() % 400);
         int status = runGame({game, "--no-render", "--data-dir", dataDir, "--replay", script,
                               "--seed", std::to_string(run)},
                              killAfterMs, work.str() + "play.log");
