@@ -322,6 +322,13 @@ void Renderer::applyClip() {
 
 void Renderer::present() {
     flush();
+    if (waitForEachFrame_) {
+        // Reading a pixel back waits until the frame is drawn. Without a display nothing else
+        // does, and a software rasteriser then queues frames, and their memory, without end.
+        SDL_Rect pixel{0, 0, 1, 1};
+        uint32_t value = 0;
+        SDL_RenderReadPixels(renderer_, &pixel, SDL_PIXELFORMAT_RGBA32, &value, sizeof value);
+    }
     SDL_RenderPresent(renderer_);
 }
 

@@ -60,6 +60,8 @@ public:
     // Sends the pending batch.
     void flush();
     void present();
+    // Headless: each present waits until its frame is drawn.
+    void setWaitForEachFrame(bool wait) { waitForEachFrame_ = wait; }
     // The output as pixels (RGBA32); caller frees. nullptr on failure (logged).
     SDL_Surface* readPixels();
 
@@ -74,6 +76,8 @@ private:
     void applyClip();
 
     SDL_Renderer* renderer_ = nullptr;
+
+    bool waitForEachFrame_ = false;
     unsigned generation_ = 0;
     Size design_{768, 1366};
     SDL_Texture* batchTexture_ = nullptr;

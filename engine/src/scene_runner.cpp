@@ -137,6 +137,8 @@ bool SceneRunner::createView(const std::string& title) {
         if (impl_->renderer == nullptr) {
             SDL_DestroyWindow(impl_->window);
             impl_->window = nullptr;
+        } else {
+            impl_->renderer->setWaitForEachFrame(headless_);
         }
     }
     if (impl_->renderer == nullptr) {
