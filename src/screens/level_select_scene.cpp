@@ -28,14 +28,6 @@ LevelSelectScene* LevelSelectScene::create() {
     return engine::createNode<LevelSelectScene>();
 }
 
-bool LevelSelectScene::init() {
-    if (!engine::Layer::init()) {
-        return false;
-    }
-    addDesign();
-    return true;
-}
-
 void LevelSelectScene::addDesign() {
     engine::Size window = engine::SceneRunner::instance().getWindowSize();
     selection::addScreenBackground(this);
@@ -58,11 +50,7 @@ void LevelSelectScene::addDesign() {
     gridLabel->setPosition(0.16f * window.width, titleLine - 2);
     addChild(gridLabel);
 
-    table_ = engine::TableView::create(this, {window.width, window.height - kTitleSpace});
-    table_->setDelegate(this);
-    table_->setPosition(0, 0);
-    addChild(table_);
-    table_->reloadData();
+    addTable(kTitleSpace);
 
     addMenuItem();
     addBackKey();
@@ -79,10 +67,6 @@ void LevelSelectScene::addBackKey() {
 long LevelSelectScene::numberOfCellsInTableView(engine::TableView*) {
     // The last count mod 5 levels get no box.
     return selection::levelCount(selection::storedMode(), selection::storedGrid()) / kBoxesPerRow;
-}
-
-engine::Size LevelSelectScene::tableCellSizeForIndex(engine::TableView*, long) {
-    return {engine::SceneRunner::instance().getWindowSize().width, kRowHeight};
 }
 
 engine::TableViewCell* LevelSelectScene::tableCellAtIndex(engine::TableView* table, long idx) {

@@ -1,12 +1,9 @@
 // LevelSelectScene: the numbered levels of the chosen mode and grid, five to a row.
 #pragma once
 
-#include "engine/layer.h"
-#include "engine/table_view.h"
+#include "screens/selection_layer.h"
 
-class LevelSelectScene : public engine::Layer,
-                         public engine::TableViewDataSource,
-                         public engine::TableViewDelegate {
+class LevelSelectScene : public SelectionLayer {
 public:
     static constexpr int kBoxesPerRow = 5;
     static constexpr float kRowHeight = 150;
@@ -15,12 +12,10 @@ public:
 
     static engine::Scene* createScene();
     static LevelSelectScene* create();
-    bool init() override;
 
-    void addDesign();
+    void addDesign() override;
 
     long numberOfCellsInTableView(engine::TableView* table) override;
-    engine::Size tableCellSizeForIndex(engine::TableView* table, long idx) override;
     engine::TableViewCell* tableCellAtIndex(engine::TableView* table, long idx) override;
 
     void tableCellPressed(engine::TableView* table, engine::TableViewCell* cell,
@@ -30,11 +25,10 @@ public:
     void tableCellTapped(engine::TableView* table, engine::TableViewCell* cell,
                          engine::Vec2 touchPoint) override;
 
-    engine::TableView* getTable() const { return table_; }
+protected:
+    float rowHeight() const override { return kRowHeight; }
 
 private:
     void addMenuItem();
     void addBackKey();
-
-    engine::TableView* table_ = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/scene_runner.h"
 #include "screens/mode_info.h"
 #include "screens/selection_screen.h"
 #include "store/data_helper.h"
@@ -33,22 +32,12 @@ ModeSelectCell* ModeSelectCell::create(int mode) {
 }
 
 bool ModeSelectCell::init(int mode) {
-    if (!engine::TableViewCell::init()) {
+    if (!initRow(kCellHeight)) {
         return false;
     }
-    float width = engine::SceneRunner::instance().getWindowSize().width;
-    setContentSize({width, kCellHeight});
+    float width = getContentSize().width;
     mode_ = mode;
-
-    rowBackground_ = engine::ColorLayer::create(engine::Rgba(255, 255, 0, 0), width, kCellHeight);
-    rowBackground_->setPosition(0, 0);
-    addChild(rowBackground_);
-    engine::Size background = rowBackground_->getContentSize();
-
-    highlight_ =
-        engine::ColorLayer::create(engine::Rgba(0, 0, 0, 25), background.width, background.height);
-    highlight_->setVisible(false);
-    rowBackground_->addChild(highlight_);
+    engine::Size background = addRowBackground(engine::Rgba(255, 255, 0, 0), kCellHeight, 0);
 
     icon_ = engine::Sprite::create("stage/1.png");
     if (icon_->getContentSize().width > 0) {
@@ -91,9 +80,5 @@ void ModeSelectCell::update(int mode) {
     icon_->setPicture("stage/" + std::to_string(mode + 1) + ".png",
                       engine::Rect(0, 0, kIconSide, kIconSide));
     int done = DataHelper::totalComleteMode(mode);
-    progressLabel_->setString(std::to_string(done) + "/" + std::to_string(totalLevels(mode)));
-}
-
-void ModeSelectCell::select(bool on) {
-    highlight_->setVisible(on);
+    progressLabel_->setString(progressText(done, totalLevels(mode)));
 }

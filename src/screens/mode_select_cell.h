@@ -2,31 +2,25 @@
 #pragma once
 
 #include "engine/label.h"
-#include "engine/layer.h"
 #include "engine/sprite.h"
-#include "engine/table_view.h"
+#include "screens/selection_cell.h"
 
-class ModeSelectCell : public engine::TableViewCell {
+class ModeSelectCell : public SelectionCell {
 public:
     static ModeSelectCell* create(int mode);
     bool init() override { return engine::TableViewCell::init(); }
     bool init(int mode);
 
     void update(int mode);
-    void select(bool on);
-    void updateStarInfo() {}
 
     virtual int getMode() const { return mode_; }
     virtual void setMode(int mode) { mode_ = mode; }
 
-    engine::ColorLayer* getHighlight() const { return highlight_; }
     engine::Label* getNameLabel() const { return nameLabel_; }
     engine::Label* getProgressLabel() const { return progressLabel_; }
     engine::Sprite* getIcon() const { return icon_; }
 
 private:
-    engine::ColorLayer* rowBackground_ = nullptr;
-    engine::ColorLayer* highlight_ = nullptr;
     engine::Label* nameLabel_ = nullptr;
     engine::Label* descriptionLabel_ = nullptr;
     engine::Label* progressLabel_ = nullptr;

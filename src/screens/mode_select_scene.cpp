@@ -25,24 +25,12 @@ ModeSelectScene* ModeSelectScene::create() {
     return engine::createNode<ModeSelectScene>();
 }
 
-bool ModeSelectScene::init() {
-    if (!engine::Layer::init()) {
-        return false;
-    }
-    addDesign();
-    return true;
-}
-
 void ModeSelectScene::addDesign() {
     engine::Size window = engine::SceneRunner::instance().getWindowSize();
     selection::addScreenBackground(this);
     Common::addSprite(this, "mode_title.png", {0.5f * window.width, 0.95f * window.height});
 
-    table_ = engine::TableView::create(this, {window.width, window.height - kTitleSpace});
-    table_->setDelegate(this);
-    table_->setPosition(0, 0);
-    addChild(table_);
-    table_->reloadData();
+    addTable(kTitleSpace);
 
     addMenuItem();
     addBackKey();
@@ -99,28 +87,18 @@ long ModeSelectScene::numberOfCellsInTableView(engine::TableView*) {
     return kModeCount;
 }
 
-engine::Size ModeSelectScene::tableCellSizeForIndex(engine::TableView*, long) {
-    return {engine::SceneRunner::instance().getWindowSize().width, kRowHeight};
-}
-
 engine::TableViewCell* ModeSelectScene::tableCellAtIndex(engine::TableView* table, long idx) {
-    auto* cell = static_cast<ModeSelectCell*>(table->dequeueCell());
-    if (cell == nullptr) {
-        cell = ModeSelectCell::create(static_cast<int>(idx));
-    }
-    cell->update(static_cast<int>(idx));
-    cell->updateStarInfo();
-    return cell;
+    return selection::listRow<ModeSelectCell>(table, idx);
 }
 
 void ModeSelectScene::tableCellPressed(engine::TableView*, engine::TableViewCell* cell,
                                        engine::Vec2) {
-    static_cast<ModeSelectCell*>(cell)->select(true);
+    static_cast<SelectionCell*>(cell)->select(true);
 }
 
 void ModeSelectScene::tableCellReleased(engine::TableView*, engine::TableViewCell* cell,
                                         engine::Vec2) {
-    static_cast<ModeSelectCell*>(cell)->select(false);
+    static_cast<SelectionCell*>(cell)->select(false);
 }
 
 void ModeSelectScene::tableCellTapped(engine::TableView*, engine::TableViewCell* cell,

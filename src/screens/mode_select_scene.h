@@ -1,26 +1,21 @@
 // ModeSelectScene: the list of puzzle modes, first screen after the main menu's play button.
 #pragma once
 
-#include "engine/layer.h"
-#include "engine/table_view.h"
+#include "screens/selection_layer.h"
 
-class ModeSelectScene : public engine::Layer,
-                        public engine::TableViewDataSource,
-                        public engine::TableViewDelegate {
+class ModeSelectScene : public SelectionLayer {
 public:
     static constexpr int kModeCount = 7;
     static constexpr float kRowHeight = 140;
 
     static engine::Scene* createScene();
     static ModeSelectScene* create();
-    bool init() override;
 
-    void addDesign();
+    void addDesign() override;
     // Modal popup for the modes that are not out yet.
     void showCommingSoom();
 
     long numberOfCellsInTableView(engine::TableView* table) override;
-    engine::Size tableCellSizeForIndex(engine::TableView* table, long idx) override;
     engine::TableViewCell* tableCellAtIndex(engine::TableView* table, long idx) override;
 
     void tableCellPressed(engine::TableView* table, engine::TableViewCell* cell,
@@ -30,11 +25,10 @@ public:
     void tableCellTapped(engine::TableView* table, engine::TableViewCell* cell,
                          engine::Vec2 touchPoint) override;
 
-    engine::TableView* getTable() const { return table_; }
+protected:
+    float rowHeight() const override { return kRowHeight; }
 
 private:
     void addMenuItem();
     void addBackKey();
-
-    engine::TableView* table_ = nullptr;
 };

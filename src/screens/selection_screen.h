@@ -5,6 +5,7 @@
 
 #include "engine/layer.h"
 #include "engine/log.h"
+#include "engine/table_view.h"
 
 namespace selection {
 
@@ -20,6 +21,18 @@ engine::Scene* sceneWith(const char* screenName) {
         engine::log("%s: could not build the screen", screenName);
     }
     return scene;
+}
+
+// Row idx of a list of Cells: a recycled cell if the table has one, filled for idx.
+template <class Cell>
+engine::TableViewCell* listRow(engine::TableView* table, long idx) {
+    auto* cell = static_cast<Cell*>(table->dequeueCell());
+    if (cell == nullptr) {
+        cell = Cell::create(static_cast<int>(idx));
+    }
+    cell->update(static_cast<int>(idx));
+    cell->updateStarInfo();
+    return cell;
 }
 
 // White ground, then "bg_1.jpg" centred and stretched to the window's width only.

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/scene_runner.h"
 #include "engine/sprite.h"
 #include "screens/selection_screen.h"
 #include "store/data_helper.h"
@@ -20,23 +19,14 @@ StageSelectCell* StageSelectCell::create(int stage) {
 }
 
 bool StageSelectCell::init(int stage) {
-    if (!engine::TableViewCell::init()) {
+    if (!initRow(kCellHeight)) {
         return false;
     }
-    float width = engine::SceneRunner::instance().getWindowSize().width;
-    setContentSize({width, kCellHeight});
+    float width = getContentSize().width;
     stage_ = stage;
-
-    rowBackground_ = engine::ColorLayer::create(engine::Rgba(0, 0, 0, 0), width, kBackgroundHeight);
     // Full width, centred vertically in the cell.
-    rowBackground_->setPosition(0, (kCellHeight - kBackgroundHeight) / 2);
-    addChild(rowBackground_);
-    engine::Size background = rowBackground_->getContentSize();
-
-    highlight_ =
-        engine::ColorLayer::create(engine::Rgba(0, 0, 0, 25), background.width, background.height);
-    highlight_->setVisible(false);
-    rowBackground_->addChild(highlight_);
+    engine::Size background = addRowBackground(engine::Rgba(0, 0, 0, 0), kBackgroundHeight,
+                                               (kCellHeight - kBackgroundHeight) / 2);
 
     sizeLabel_ = engine::Label::create("5x5", kFont, 60, {}, engine::HAlign::Left);
     sizeLabel_->setTextColor(engine::Rgba(127, 127, 127, 255));
@@ -65,9 +55,5 @@ void StageSelectCell::update(int stage) {
     int mode = selection::storedMode();
     int done = DataHelper::totalComleteGrid(mode, stage);
     int total = selection::levelCount(mode, stage);
-    progressLabel_->setString(std::to_string(done) + "/" + std::to_string(total));
-}
-
-void StageSelectCell::select(bool on) {
-    highlight_->setVisible(on);
+    progressLabel_->setString(progressText(done, total));
 }

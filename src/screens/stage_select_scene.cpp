@@ -24,10 +24,9 @@ StageSelectScene* StageSelectScene::create() {
 }
 
 bool StageSelectScene::init() {
-    if (!engine::Layer::init()) {
+    if (!SelectionLayer::init()) {
         return false;
     }
-    addDesign();
     updateNavibar();
     return true;
 }
@@ -42,11 +41,7 @@ void StageSelectScene::addDesign() {
     title->setPosition(0.5f * window.width, 0.95f * window.height);
     addChild(title);
 
-    table_ = engine::TableView::create(this, {window.width, window.height - kTitleSpace});
-    table_->setDelegate(this);
-    table_->setPosition(0, 0);
-    addChild(table_);
-    table_->reloadData();
+    addTable(kTitleSpace);
 
     addMenuItem();
     addBackKey();
@@ -64,28 +59,18 @@ long StageSelectScene::numberOfCellsInTableView(engine::TableView*) {
     return kStageCount;
 }
 
-engine::Size StageSelectScene::tableCellSizeForIndex(engine::TableView*, long) {
-    return {engine::SceneRunner::instance().getWindowSize().width, kRowHeight};
-}
-
 engine::TableViewCell* StageSelectScene::tableCellAtIndex(engine::TableView* table, long idx) {
-    auto* cell = static_cast<StageSelectCell*>(table->dequeueCell());
-    if (cell == nullptr) {
-        cell = StageSelectCell::create(static_cast<int>(idx));
-    }
-    cell->update(static_cast<int>(idx));
-    cell->updateStarInfo();
-    return cell;
+    return selection::listRow<StageSelectCell>(table, idx);
 }
 
 void StageSelectScene::tableCellPressed(engine::TableView*, engine::TableViewCell* cell,
                                         engine::Vec2) {
-    static_cast<StageSelectCell*>(cell)->select(true);
+    static_cast<SelectionCell*>(cell)->select(true);
 }
 
 void StageSelectScene::tableCellReleased(engine::TableView*, engine::TableViewCell* cell,
                                          engine::Vec2) {
-    static_cast<StageSelectCell*>(cell)->select(false);
+    static_cast<SelectionCell*>(cell)->select(false);
 }
 
 void StageSelectScene::tableCellTapped(engine::TableView*, engine::TableViewCell* cell,

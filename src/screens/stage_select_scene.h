@@ -1,12 +1,9 @@
 // StageSelectScene: the ten grid sizes of the chosen mode.
 #pragma once
 
-#include "engine/layer.h"
-#include "engine/table_view.h"
+#include "screens/selection_layer.h"
 
-class StageSelectScene : public engine::Layer,
-                         public engine::TableViewDataSource,
-                         public engine::TableViewDelegate {
+class StageSelectScene : public SelectionLayer {
 public:
     static constexpr int kStageCount = 10;
     static constexpr float kRowHeight = 100;
@@ -15,11 +12,10 @@ public:
     static StageSelectScene* create();
     bool init() override;
 
-    void addDesign();
+    void addDesign() override;
     void updateNavibar() {}
 
     long numberOfCellsInTableView(engine::TableView* table) override;
-    engine::Size tableCellSizeForIndex(engine::TableView* table, long idx) override;
     engine::TableViewCell* tableCellAtIndex(engine::TableView* table, long idx) override;
 
     void tableCellPressed(engine::TableView* table, engine::TableViewCell* cell,
@@ -29,11 +25,10 @@ public:
     void tableCellTapped(engine::TableView* table, engine::TableViewCell* cell,
                          engine::Vec2 touchPoint) override;
 
-    engine::TableView* getTable() const { return table_; }
+protected:
+    float rowHeight() const override { return kRowHeight; }
 
 private:
     void addMenuItem();
     void addBackKey();
-
-    engine::TableView* table_ = nullptr;
 };

@@ -1,0 +1,24 @@
+#include "screens/selection_layer.h"
+
+#include "engine/scene_runner.h"
+
+bool SelectionLayer::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    addDesign();
+    return true;
+}
+
+engine::Size SelectionLayer::tableCellSizeForIndex(engine::TableView*, long) {
+    return {engine::SceneRunner::instance().getWindowSize().width, rowHeight()};
+}
+
+void SelectionLayer::addTable(float titleSpace) {
+    engine::Size window = engine::SceneRunner::instance().getWindowSize();
+    table_ = engine::TableView::create(this, {window.width, window.height - titleSpace});
+    table_->setDelegate(this);
+    table_->setPosition(0, 0);
+    addChild(table_);
+    table_->reloadData();
+}

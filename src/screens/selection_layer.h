@@ -1,0 +1,27 @@
+// SelectionLayer: a selection screen (mode, stage or level) whose rows fill a table below its
+// title.
+#pragma once
+
+#include "engine/layer.h"
+#include "engine/table_view.h"
+
+class SelectionLayer : public engine::Layer,
+                       public engine::TableViewDataSource,
+                       public engine::TableViewDelegate {
+public:
+    bool init() override;
+    virtual void addDesign() = 0;
+
+    // Every row is as wide as the window.
+    engine::Size tableCellSizeForIndex(engine::TableView* table, long idx) override;
+
+    engine::TableView* getTable() const { return table_; }
+
+protected:
+    virtual float rowHeight() const = 0;
+    // The table fills the window below `titleSpace` and is loaded at once.
+    void addTable(float titleSpace);
+
+private:
+    engine::TableView* table_ = nullptr;
+};
