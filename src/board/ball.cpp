@@ -6,6 +6,7 @@
 #include "board/bridge.h"
 #include "board/game_layer.h"
 #include "board/line.h"
+#include "common/theme.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "level/game_option.h"
@@ -16,17 +17,6 @@ namespace {
 constexpr size_t kNoCut = 1000;
 // Theme pictures carry the dot art in this area of their file.
 constexpr engine::Rect kThemeArea(0, 0, 100, 100);
-
-const char* themeFolder(int theme) {
-    switch (theme) {
-        case 1:
-            return "Noel";
-        case 2:
-            return "Halloween";
-        default:
-            return "Orchard";
-    }
-}
 }  // namespace
 
 Ball* Ball::create(engine::Rgba color) {

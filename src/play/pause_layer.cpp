@@ -15,20 +15,10 @@ namespace {
 
 constexpr engine::Rgba kDim{0, 0, 0, 150};
 constexpr engine::Rgba kPanelGreen{2, 92, 36, 255};
-const char* const kThemeFolders[kThemeCount] = {"Orchard", "Noel", "Halloween"};
 // The sample dot each theme shows on the panel.
 const char* const kThemeSamples[kThemeCount] = {"Orchard/1.png", "Noel/3.png", "Halloween/8.png"};
 
 }  // namespace
-
-int storedTheme() {
-    int theme = engine::Settings::instance().getInt(setting::kStyle, setting::kStyleDefault);
-    return theme >= 0 && theme < kThemeCount ? theme : 0;
-}
-
-const char* themeFolder(int theme) {
-    return kThemeFolders[theme >= 0 && theme < kThemeCount ? theme : 0];
-}
 
 PauseLayer::~PauseLayer() = default;
 
