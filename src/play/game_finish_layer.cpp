@@ -3,21 +3,18 @@
 #include <climits>
 #include <string>
 
-#include "board/round_rect_node.h"
 #include "common/common.h"
 #include "engine/label.h"
 #include "engine/menu.h"
-#include "engine/scene_runner.h"
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "play/game_play_scene.h"
-#include "screens/main_menu_scene.h"
+#include "play/popup_panel.h"
 #include "screens/rate_popup_layer.h"
 #include "store/setting_keys.h"
 
 namespace {
 
-constexpr engine::Rgba kPanelGreen{2, 92, 36, 255};
 constexpr int kRateEvery = 3;
 constexpr int kPopupZ = 100;
 
@@ -30,28 +27,10 @@ bool GameFinishLayer::init() {
 }
 
 void GameFinishLayer::addDesign(int move, int time) {
-    engine::Size window = engine::SceneRunner::instance().getWindowSize();
-    const engine::Vec2 centre{0.5f * window.width, 0.5f * window.height};
-    const float pw = 0.8f * window.width;
-    const float ph = 0.5f * window.height;
-
-    Common::addOverlayMenu(this);
-    addChild(engine::ColorLayer::create({0, 0, 0, 150}));
-    auto* frame =
-        RoundRectNode::create({pw, ph}, 8, 50, engine::Rgba{255, 255, 255, 200}, 6, kPanelGreen);
-    frame->setPosition(centre);
-    addChild(frame);
-
-    auto* panel = engine::ColorLayer::create({0, 0, 0, 0}, pw, ph);
-    panel->setIgnoreAnchorForPosition(false);
-    panel->setAnchorPoint({0.5f, 0.5f});
-    panel->setPosition(centre);
-    addChild(panel);
-
-    auto* title = engine::Label::create("CLEAR!", "Roboto-Bold.ttf", 100);
-    title->setTextColor(kPanelGreen);
-    title->setPosition(0.5f * pw, 0.8f * ph);
-    panel->addChild(title);
+    engine::Node* panel = addPopupPanel(this, engine::Rgba{255, 255, 255, 200});
+    const float pw = panel->getContentSize().width;
+    const float ph = panel->getContentSize().height;
+    addPopupTitle(panel, "CLEAR!");
     const std::string texts[] = {"Move:" + std::to_string(move),
                                  "Time:" + Common::timeToString(static_cast<float>(time))};
     const float rows[] = {0.6f * ph, 0.45f * ph};
@@ -74,15 +53,9 @@ void GameFinishLayer::addDesign(int move, int time) {
 
 void GameFinishLayer::addButtons(engine::Node* panel) {
     const engine::Size size = panel->getContentSize();
-    auto* home =
-        engine::ImageButton::create("icon_home_1.png", "icon_home_2.png", [](engine::Node*) {
-            engine::SceneRunner::instance().replaceScene(MainMenuScene::createScene());
-        });
+    auto* home = createHomeButton();
     home->setPosition(0.2f * size.width, 0.2f * size.height);
-    auto* replay =
-        engine::ImageButton::create("icon_replay_2.png", "icon_replay_1.png", [](engine::Node*) {
-            engine::SceneRunner::instance().replaceScene(GamePlayScene::createScene());
-        });
+    auto* replay = createReplayButton();
     replay->setPosition(0.5f * size.width, 0.2f * size.height);
     int level = engine::Settings::instance().getInt(setting::kLevelSelect, setting::kSelectDefault);
     auto* next =

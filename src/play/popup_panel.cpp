@@ -1,0 +1,48 @@
+#include "play/popup_panel.h"
+
+#include "board/round_rect_node.h"
+#include "common/common.h"
+#include "engine/scene_runner.h"
+#include "play/game_play_scene.h"
+#include "screens/main_menu_scene.h"
+
+engine::Node* addPopupPanel(engine::Node* overlay, engine::Rgba frameFill) {
+    engine::Size window = engine::SceneRunner::instance().getWindowSize();
+    const engine::Vec2 centre{0.5f * window.width, 0.5f * window.height};
+    const float pw = 0.8f * window.width;
+    const float ph = 0.5f * window.height;
+
+    Common::addOverlayMenu(overlay);
+    overlay->addChild(engine::ColorLayer::create({0, 0, 0, 150}));
+    auto* frame = RoundRectNode::create({pw, ph}, 8, 50, frameFill, 6, kPanelGreen);
+    frame->setPosition(centre);
+    overlay->addChild(frame);
+
+    auto* panel = engine::ColorLayer::create({0, 0, 0, 0}, pw, ph);
+    panel->setIgnoreAnchorForPosition(false);
+    panel->setAnchorPoint({0.5f, 0.5f});
+    panel->setPosition(centre);
+    overlay->addChild(panel);
+    return panel;
+}
+
+engine::Label* addPopupTitle(engine::Node* panel, const std::string& text) {
+    const engine::Size size = panel->getContentSize();
+    auto* title = engine::Label::create(text, "Roboto-Bold.ttf", 100);
+    title->setTextColor(kPanelGreen);
+    title->setPosition(0.5f * size.width, 0.8f * size.height);
+    panel->addChild(title);
+    return title;
+}
+
+engine::ImageButton* createHomeButton() {
+    return engine::ImageButton::create("icon_home_1.png", "icon_home_2.png", [](engine::Node*) {
+        engine::SceneRunner::instance().replaceScene(MainMenuScene::createScene());
+    });
+}
+
+engine::ImageButton* createReplayButton() {
+    return engine::ImageButton::create("icon_replay_2.png", "icon_replay_1.png", [](engine::Node*) {
+        engine::SceneRunner::instance().replaceScene(GamePlayScene::createScene());
+    });
+}

@@ -1,0 +1,21 @@
+// The green-framed panel the pause and level-cleared overlays are drawn on.
+#pragma once
+
+#include <string>
+
+#include "engine/label.h"
+#include "engine/layer.h"
+#include "engine/menu.h"
+
+constexpr engine::Rgba kPanelGreen{2, 92, 36, 255};
+
+// Dims `overlay`, keeps its touches from the board and frames a panel of 0.8 x 0.5 of the window
+// in the centre. Returns the transparent panel the content goes on.
+engine::Node* addPopupPanel(engine::Node* overlay, engine::Rgba frameFill);
+// The panel's big green title near its top.
+engine::Label* addPopupTitle(engine::Node* panel, const std::string& text);
+
+// Back to the main menu.
+engine::ImageButton* createHomeButton();
+// The same level again from the start.
+engine::ImageButton* createReplayButton();
