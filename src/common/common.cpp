@@ -329,3 +329,13 @@ engine::Sprite* Common::addSprite(engine::Node* node, std::string file, engine::
     }
     return sprite;
 }
+
+engine::Label* Common::addLabel(engine::Node* node, const std::string& text, float fontSize,
+                                engine::Rgba color, engine::Vec2 anchor, engine::Vec2 position) {
+    auto* label = engine::Label::create(text, "Roboto-Regular.ttf", fontSize);
+    label->setTextColor(color);
+    label->setAnchorPoint(anchor);
+    label->setPosition(position);
+    node->addChild(label);
+    return label;
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/label.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "engine/types.h"
@@ -55,6 +56,9 @@ public:
     // --- screen helpers -----------------------------------------------------------------------
     static engine::Sprite* addBackground(engine::Node* node, std::string file);
     static engine::Sprite* addSprite(engine::Node* node, std::string file, engine::Vec2 position);
+    // A "Roboto-Regular.ttf" label placed by its anchor.
+    static engine::Label* addLabel(engine::Node* node, const std::string& text, float fontSize,
+                                   engine::Rgba color, engine::Vec2 anchor, engine::Vec2 position);
 
 private:
     Common();

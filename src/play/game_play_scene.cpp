@@ -31,16 +31,6 @@ int storedInt(const char* key) {
     return engine::Settings::instance().getInt(key, setting::kSelectDefault);
 }
 
-engine::Label* addText(engine::Node* parent, const std::string& text, float size,
-                       engine::Rgba color, engine::Vec2 anchor, engine::Vec2 position) {
-    auto* label = engine::Label::create(text, kFont, size);
-    label->setTextColor(color);
-    label->setAnchorPoint(anchor);
-    label->setPosition(position);
-    parent->addChild(label);
-    return label;
-}
-
 // The board part of the automation state dump.
 std::string dumpBoard() {
     engine::Scene* scene = engine::SceneRunner::instance().getRunningScene();
@@ -117,10 +107,10 @@ void GamePlayScene::addDesign() {
     if (auto* animation = AnimationLayer::create()) {
         addChild(animation);
     }
-    addText(this, modeName(mode), 80, engine::Rgba(modeColor(mode), 255), {0, 0},
-            {0.05f * w, 0.91f * h + 2});
+    Common::addLabel(this, modeName(mode), 80, engine::Rgba(modeColor(mode), 255), {0, 0},
+                     {0.05f * w, 0.91f * h + 2});
     int n = grid + 5;
-    addText(
+    Common::addLabel(
         this,
         "Grid " + std::to_string(n) + "x" + std::to_string(n) + " Lv." + std::to_string(level + 1),
         30, kCounterColor, {0, 1}, {0.05f * w, 0.91f * h - 2});
@@ -138,10 +128,12 @@ void GamePlayScene::addDesign() {
     }
     const float boardTop = 0.5f * h - 0.5f * board.height + board.height;
 
-    moveLabel = addText(this, "Move:0", 30, kCounterColor, {0, 1}, {0.01f * w, 0});
-    bestMoveLabel = addText(this, "Best Move:0", 30, kCounterColor, {0, 1}, {0.23f * w, 0});
-    timeLabel = addText(this, "Time:000", 30, kCounterColor, {1, 1}, {0.99f * w, 0});
-    bestTimeLabel = addText(this, "Best Time:000", 30, kCounterColor, {1, 1}, {0.77f * w, 0});
+    moveLabel = Common::addLabel(this, "Move:0", 30, kCounterColor, {0, 1}, {0.01f * w, 0});
+    bestMoveLabel =
+        Common::addLabel(this, "Best Move:0", 30, kCounterColor, {0, 1}, {0.23f * w, 0});
+    timeLabel = Common::addLabel(this, "Time:000", 30, kCounterColor, {1, 1}, {0.99f * w, 0});
+    bestTimeLabel =
+        Common::addLabel(this, "Best Time:000", 30, kCounterColor, {1, 1}, {0.77f * w, 0});
 
     Row best = DataHelper::Get(mode, grid, level);
     auto status = best.find("status");

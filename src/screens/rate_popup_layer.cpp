@@ -14,25 +14,14 @@
 
 namespace {
 
-const char* const kFont = "Roboto-Regular.ttf";
 constexpr engine::Rgba kTextGrey{50, 50, 50, 255};
 constexpr engine::Rgba kRuleGrey{220, 220, 220, 255};
-
-engine::Label* addLabel(engine::Node* parent, const std::string& text, float size,
-                        engine::Rgba color, engine::Vec2 anchor, engine::Vec2 position) {
-    auto* label = engine::Label::create(text, kFont, size);
-    label->setTextColor(color);
-    label->setAnchorPoint(anchor);
-    label->setPosition(position);
-    parent->addChild(label);
-    return label;
-}
 
 // A transparent area with a centred label.
 engine::Node* textLook(const std::string& text, float fontSize, engine::Size size) {
     auto* look = engine::ColorLayer::create({0, 0, 0, 0}, size.width, size.height);
-    addLabel(look, text, fontSize, kTextGrey, {0.5f, 0.5f},
-             {0.5f * size.width, 0.5f * size.height});
+    Common::addLabel(look, text, fontSize, kTextGrey, {0.5f, 0.5f},
+                     {0.5f * size.width, 0.5f * size.height});
     return look;
 }
 
@@ -84,9 +73,10 @@ void RatePopupLayer::addDesign() {
     }
     icon->setPosition(0.1f * pw, 0.85f * ph);
     panel->addChild(icon);
-    addLabel(panel, "Rate Our App", 30, {100, 160, 40, 255}, {0, 0.5f}, {0.25f * pw, 0.85f * ph});
-    addLabel(panel, "If you love our app, please take\na moment to rate it", 22, kTextGrey,
-             {0, 0.5f}, {0.1f * pw, 0.5f * ph});
+    Common::addLabel(panel, "Rate Our App", 30, {100, 160, 40, 255}, {0, 0.5f},
+                     {0.25f * pw, 0.85f * ph});
+    Common::addLabel(panel, "If you love our app, please take\na moment to rate it", 22, kTextGrey,
+                     {0, 0.5f}, {0.1f * pw, 0.5f * ph});
 
     // Touches that miss the two buttons end here.
     Common::addOverlayMenu(this, -1);
