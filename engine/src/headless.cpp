@@ -3,8 +3,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -132,7 +132,8 @@ Picture readPicture(const std::string& path) {
     const auto* pixels = static_cast<const uint8_t*>(rgba->pixels);
     for (int row = 0; row < rgba->h; ++row) {
         std::memcpy(picture.rgba.data() + static_cast<size_t>(row) * rgba->w * 4,
-                    pixels + static_cast<size_t>(row) * rgba->pitch, static_cast<size_t>(rgba->w) * 4);
+                    pixels + static_cast<size_t>(row) * rgba->pitch,
+                    static_cast<size_t>(rgba->w) * 4);
     }
     SDL_FreeSurface(rgba);
     return picture;

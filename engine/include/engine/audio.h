@@ -22,8 +22,8 @@ public:
     float getMusicVolume() const;
 
     // Returns an id for the playing effect (0 when nothing plays).
-    int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
-                   float pan = 0.0f, float gain = 1.0f);
+    int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                   float gain = 1.0f);
     void setEffectsVolume(float volume);  // 0..1
     float getEffectsVolume() const;
 

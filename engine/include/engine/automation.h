@@ -25,8 +25,7 @@ struct AutomationOptions {
 };
 
 // Parses argv; on a bad option returns nullopt and sets `error`.
-std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv,
-                                                        std::string& error);
+std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv, std::string& error);
 
 // One line of a replay script.
 struct ReplayCommand {

@@ -16,8 +16,7 @@ public:
     bool init(float defaultLineWidth);
 
     // A filled convex polygon with an outline of borderWidth (0: no outline).
-    void drawPolygon(const Vec2* vertices, int count, RgbaF fill, float borderWidth,
-                     RgbaF border);
+    void drawPolygon(const Vec2* vertices, int count, RgbaF fill, float borderWidth, RgbaF border);
     void clear();
 
     struct Polygon {
