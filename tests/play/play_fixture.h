@@ -28,6 +28,7 @@
 #include "play/game_play_scene.h"
 #include "screens/loading_scene.h"
 #include "store/sqlite_helper.h"
+#include "support/node_search.h"
 
 namespace playtest {
 
@@ -63,24 +64,7 @@ inline std::time_t testClock() {
     return gNow;
 }
 
-template <class T>
-void collect(engine::Node* node, std::vector<T*>& found) {
-    if (auto* match = dynamic_cast<T*>(node)) {
-        found.push_back(match);
-    }
-    for (engine::Node* child : node->getChildren()) {
-        collect(child, found);
-    }
-}
-
-template <class T>
-std::vector<T*> nodesOf(engine::Node* root) {
-    std::vector<T*> found;
-    if (root != nullptr) {
-        collect(root, found);
-    }
-    return found;
-}
+using testsupport::nodesOf;
 
 class PlayTest : public ::testing::Test {
 public:

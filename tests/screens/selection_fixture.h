@@ -20,6 +20,7 @@
 #include "engine/sprite.h"
 #include "store/data_helper.h"
 #include "store/sqlite_helper.h"
+#include "support/node_search.h"
 
 namespace selectiontest {
 
@@ -28,25 +29,7 @@ using Phase = engine::EventDispatcher::TouchPhase;
 constexpr float kW = 768, kH = 1366;
 constexpr float kDt = 1.0f / 60;
 
-template <class T>
-void collect(engine::Node* node, std::vector<T*>& found) {
-    if (auto* match = dynamic_cast<T*>(node)) {
-        found.push_back(match);
-    }
-    for (engine::Node* child : node->getChildren()) {
-        collect(child, found);
-    }
-}
-
-// Every T in the running scene, in draw order.
-template <class T>
-std::vector<T*> nodesOf(engine::Node* root = engine::SceneRunner::instance().getRunningScene()) {
-    std::vector<T*> found;
-    if (root != nullptr) {
-        collect(root, found);
-    }
-    return found;
-}
+using testsupport::nodesOf;
 
 // The screen of the running scene when it is a T, else null.
 template <class T>
