@@ -3,7 +3,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "level/load_level_data.h"
 #include "play/game_play_scene.h"
 #include "screens/loading_scene.h"
+#include "stage_database.h"
 #include "store/sqlite_helper.h"
 
 namespace playbench {
@@ -38,13 +38,7 @@ inline SQLiteHelper* startPlayBench(const char* packRoot) {
     }
     new GameOption();  // process-wide, as at launch
     LoadingScene::countLevels();
-    std::string path = engine::headlessDataDir() + "stage";
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    std::string schema =
-        engine::Files::instance().getStringFromFile(DOTWEAVE_SOURCE_DIR "/assets/src/data.sql");
-    sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    std::string path = createStageDatabase();
     engine::Settings& settings = engine::Settings::instance();
     settings.setInt("Mode_Select", 1);
     settings.setInt("Grid_Select", 9);

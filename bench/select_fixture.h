@@ -3,7 +3,6 @@
 #pragma once
 
 #include <dlfcn.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "engine/settings.h"
 #include "screens/level_select_scene.h"
 #include "screens/selection_screen.h"
+#include "stage_database.h"
 #include "store/data_helper.h"
 #include "store/sqlite_helper.h"
 
@@ -40,13 +40,7 @@ public:
         if (!engine::SceneRunner::instance().isRenderingEnabled()) {
             std::printf("warning: no GL view, frames are not drawn\n");
         }
-        std::string path = engine::headlessDataDir() + "stage";
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        std::string schema =
-            engine::Files::instance().getStringFromFile(DOTWEAVE_SOURCE_DIR "/assets/src/data.sql");
-        sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        std::string path = createStageDatabase();
         database_ = new SQLiteHelper(path);
         for (int level = 0; level < kLevels; level += 3) {
             DataHelper::updateLeveLComplate(0, 0, level, 20, 40);
