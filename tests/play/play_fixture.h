@@ -29,6 +29,7 @@
 #include "screens/loading_scene.h"
 #include "store/sqlite_helper.h"
 #include "support/node_search.h"
+#include "support/stage_schema.h"
 
 namespace playtest {
 
@@ -106,13 +107,7 @@ public:
     // The working database: the shipped schema, empty.
     void openDatabase() {
         std::string path = (dataDir_ / "stage").string();
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        std::string schema =
-            engine::Files::instance().getStringFromFile(DOTWEAVE_SOURCE_DIR "/assets/src/data.sql");
-        ASSERT_FALSE(schema.empty());
-        ASSERT_EQ(sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        ASSERT_NO_FATAL_FAILURE(testsupport::createStageSchema(path));
         database_ = new SQLiteHelper(path);
     }
 
