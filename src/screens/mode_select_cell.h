@@ -11,6 +11,8 @@ public:
     bool init() override { return engine::TableViewCell::init(); }
     bool init(int mode);
 
+    // The row shows mode `mode`; the per-frame update stays the node's own.
+    using engine::Node::update;
     void update(int mode);
 
     virtual int getMode() const { return mode_; }

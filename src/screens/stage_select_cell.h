@@ -10,6 +10,8 @@ public:
     bool init() override { return engine::TableViewCell::init(); }
     bool init(int stage);
 
+    // The row shows stage `stage`; the per-frame update stays the node's own.
+    using engine::Node::update;
     void update(int stage);
 
     virtual int getStage() const { return stage_; }
