@@ -38,20 +38,20 @@ const char* kBackground = "bg_1.jpg";
 const char* kPicture = "Orchard/1.png";
 const char* kFont = "Roboto-Regular.ttf";
 
-struct SpriteSpec {
+struct SpriteItem {
     float x, y, size, rotation;
     SDL_Color tint;
 };
-struct LabelSpec {
+struct LabelItem {
     float x, y;
     int fontSize;
     std::string text;
 };
 
 // The scene's contents, shared by both drawers so they draw the same thing.
-struct FrameSpec {
-    std::vector<SpriteSpec> sprites;
-    std::vector<LabelSpec> labels;
+struct FrameContent {
+    std::vector<SpriteItem> sprites;
+    std::vector<LabelItem> labels;
     std::vector<engine::Vec2> panel;  // closed outline, relative to the panel's centre
     engine::Vec2 panelCentre{384, 683};
 };
@@ -81,35 +81,36 @@ std::vector<engine::Vec2> roundedPanel(float w, float h, float r) {
     return points;
 }
 
-FrameSpec makeSpec() {
-    FrameSpec spec;
+FrameContent makeContent() {
+    FrameContent content;
     engine::Random::seed(12345);
     auto unit = [] { return static_cast<float>(engine::Random::nextUnit()); };
     for (int i = 0; i < kSprites; ++i) {
         SDL_Color tint{static_cast<Uint8>(128 + 127 * unit()),
                        static_cast<Uint8>(128 + 127 * unit()),
                        static_cast<Uint8>(128 + 127 * unit()), 255};
-        spec.sprites.push_back(
+        content.sprites.push_back(
             {unit() * kWidth, unit() * kHeight, 30 + 60 * unit(), unit() * 360, tint});
     }
     for (int i = 0; i < kLabels; ++i) {
-        spec.labels.push_back({60 + (i % 3) * 250.0f, 80 + (i / 3) * 125.0f, 28 + (i % 4) * 6,
-                               "Level " + std::to_string(i + 1) + "  Move:" + std::to_string(i)});
+        content.labels.push_back(
+            {60 + (i % 3) * 250.0f, 80 + (i / 3) * 125.0f, 28 + (i % 4) * 6,
+             "Level " + std::to_string(i + 1) + "  Move:" + std::to_string(i)});
     }
-    spec.panel = roundedPanel(600, 400, 40);
-    return spec;
+    content.panel = roundedPanel(600, 400, 40);
+    return content;
 }
 
 // --- the engine ---------------------------------------------------------------------------
 
-engine::Scene* buildEngineScene(const FrameSpec& spec) {
+engine::Scene* buildEngineScene(const FrameContent& content) {
     auto* scene = engine::Scene::create();
     auto* background = engine::Sprite::create(kBackground);
     background->setPosition(kWidth / 2, kHeight / 2);
     background->setScaleX(kWidth / background->getContentSize().width);
     background->setScaleY(kHeight / background->getContentSize().height);
     scene->addChild(background);
-    for (const SpriteSpec& s : spec.sprites) {
+    for (const SpriteItem& s : content.sprites) {
         auto* sprite = engine::Sprite::create(kPicture);
         sprite->setPosition(s.x, s.y);
         sprite->setScale(s.size / sprite->getContentSize().width);
@@ -117,17 +118,17 @@ engine::Scene* buildEngineScene(const FrameSpec& spec) {
         sprite->setColor({s.tint.r, s.tint.g, s.tint.b});
         scene->addChild(sprite);
     }
-    for (const LabelSpec& l : spec.labels) {
+    for (const LabelItem& l : content.labels) {
         auto* label = engine::Label::create(l.text, kFont, static_cast<float>(l.fontSize));
         label->setAnchorPoint({0, 0});
         label->setPosition(l.x, l.y);
         scene->addChild(label);
     }
     auto* panel = engine::DrawNode::create();
-    panel->drawPolygon(spec.panel.data(), static_cast<int>(spec.panel.size()),
+    panel->drawPolygon(content.panel.data(), static_cast<int>(content.panel.size()),
                        engine::RgbaF(engine::Rgba(217, 218, 221, 200)), 2,
                        engine::RgbaF(1, 1, 1, 1));
-    panel->setPosition(spec.panelCentre);
+    panel->setPosition(content.panelCentre);
     scene->addChild(panel);
     return scene;
 }
@@ -138,7 +139,8 @@ engine::Scene* buildEngineScene(const FrameSpec& spec) {
 // buffers; every frame it builds the quads from the objects' state and sends one call per texture.
 class HandLoop {
 public:
-    HandLoop(SDL_Renderer* renderer, const FrameSpec& spec) : renderer_(renderer), spec_(spec) {
+    HandLoop(SDL_Renderer* renderer, const FrameContent& content)
+        : renderer_(renderer), content_(content) {
         engine::Files& files = engine::Files::instance();
         background_ = load(files.fullPathForName(kBackground), bgSize_);
         picture_ = load(files.fullPathForName(kPicture), pictureSize_);
@@ -146,7 +148,7 @@ public:
         if (TTF_WasInit() == 0) {
             TTF_Init();
         }
-        for (const LabelSpec& l : spec.labels) {
+        for (const LabelItem& l : content.labels) {
             TTF_Font* font = TTF_OpenFont(fontPath.c_str(), l.fontSize);
             SDL_Surface* text =
                 font != nullptr ? TTF_RenderUTF8_Blended(font, l.text.c_str(), {255, 255, 255, 255})
@@ -184,13 +186,13 @@ public:
         send(background_);
 
         begin();
-        for (const SpriteSpec& s : spec_.sprites) {
+        for (const SpriteItem& s : content_.sprites) {
             quad(s.x, s.y, s.size, s.size, s.rotation, s.tint);
         }
         send(picture_);
 
         for (size_t i = 0; i < texts_.size(); ++i) {
-            const LabelSpec& l = spec_.labels[i];
+            const LabelItem& l = content_.labels[i];
             begin();
             quadFromCorner(l.x, l.y, texts_[i].w, texts_[i].h, white);
             send(texts_[i].texture);
@@ -258,8 +260,8 @@ private:
 
     // The panel as a fan, then its outline as a strip of mitred quads.
     void panel() {
-        const std::vector<engine::Vec2>& ring = spec_.panel;
-        const engine::Vec2 centre = spec_.panelCentre;
+        const std::vector<engine::Vec2>& ring = content_.panel;
+        const engine::Vec2 centre = content_.panelCentre;
         const SDL_Color fill{217, 218, 221, 200};
         const SDL_Color line{255, 255, 255, 255};
         const int n = static_cast<int>(ring.size()) - 1;  // the last point closes the ring
@@ -297,7 +299,7 @@ private:
     }
 
     SDL_Renderer* renderer_;
-    const FrameSpec& spec_;
+    const FrameContent& content_;
     SDL_Texture* background_ = nullptr;
     SDL_Texture* picture_ = nullptr;
     SDL_Point bgSize_{0, 0};
@@ -374,9 +376,9 @@ int main(int argc, char** argv) {
     int height = 0;
     SDL_GetRendererOutputSize(renderer, &width, &height);
 
-    FrameSpec spec = makeSpec();
-    runner.runWithScene(buildEngineScene(spec));
-    HandLoop hand(renderer, spec);
+    FrameContent content = makeContent();
+    runner.runWithScene(buildEngineScene(content));
+    HandLoop hand(renderer, content);
     if (!hand.ready()) {
         std::printf("pictures missing: nothing measured\n");
         return 1;
@@ -418,7 +420,7 @@ int main(int argc, char** argv) {
     double handMedian = median(handMs);
     double ratio = engineMedian / handMedian;
     std::printf("synthetic frame %dx%d on %s: %d sprites, %d labels, %zu-vertex panel, %d frames\n",
-                width, height, info.name, kSprites, kLabels, spec.panel.size(), kFrames);
+                width, height, info.name, kSprites, kLabels, content.panel.size(), kFrames);
     std::printf("machine: %u processors, load %s\n", std::thread::hardware_concurrency(),
                 machineLoad().c_str());
     std::printf("engine frame median:           %.3f ms (goal < 4 ms)%s\n", engineMedian,
