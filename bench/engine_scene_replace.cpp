@@ -60,16 +60,22 @@ Scene* buildScene(int* count) {
     return scene;
 }
 
-// The replacement itself: the old scene leaves (exit, clean-up of its actions, updates and
-// listeners) and is released at the end of the frame; the next scene was built beforehand.
-void BM_ReplaceScene(benchmark::State& state) {
+// A headless runner already showing one 500-node scene, one frame in.
+SceneRunner& startWithScene(int* count) {
     HeadlessOptions options;
     options.searchPaths = {"data", "res", "fonts", "sound"};
     startHeadless(options);
     SceneRunner& runner = SceneRunner::instance();
-    int count = 0;
-    runner.runWithScene(buildScene(&count));
+    runner.runWithScene(buildScene(count));
     runner.runFrame(1.0f / 60);
+    return runner;
+}
+
+// The replacement itself: the old scene leaves (exit, clean-up of its actions, updates and
+// listeners) and is released at the end of the frame; the next scene was built beforehand.
+void BM_ReplaceScene(benchmark::State& state) {
+    int count = 0;
+    SceneRunner& runner = startWithScene(&count);
     for (auto _ : state) {
         state.PauseTiming();
         Scene* next = buildScene(&count);
@@ -89,13 +95,8 @@ BENCHMARK(BM_ReplaceScene)->Unit(benchmark::kMicrosecond);
 
 // The whole frame in which a screen opens: building 500 nodes, replacing, one frame.
 void BM_BuildAndReplaceInOneFrame(benchmark::State& state) {
-    HeadlessOptions options;
-    options.searchPaths = {"data", "res", "fonts", "sound"};
-    startHeadless(options);
-    SceneRunner& runner = SceneRunner::instance();
     int count = 0;
-    runner.runWithScene(buildScene(&count));
-    runner.runFrame(1.0f / 60);
+    SceneRunner& runner = startWithScene(&count);
     for (auto _ : state) {
         runner.replaceScene(buildScene(&count));
         runner.runFrame(1.0f / 60);
