@@ -18,9 +18,10 @@ namespace {
 
 using Path = std::vector<int>;
 
-// Conflicts a candidate's uniqueness proof may take; a harder candidate is dropped, so one rare
-// case cannot hold up a whole pack.
-constexpr int64_t kProofBudget = 200000;
+// Conflicts a candidate's uniqueness proof may take; a harder candidate is dropped. A level
+// whose uniqueness needs a long case analysis asks the same of the player, and such proofs
+// would dominate the time of generating and of verifying the packs.
+constexpr int64_t kProofBudget = 1200;
 
 // Conflicts one slot's stream may spend on proofs: plenty for any ordinary level.
 constexpr int64_t kConflictsPerSlot = 2000000;
