@@ -4,6 +4,11 @@ import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 
+import {SmallWebSocket} from './websocket.mjs';
+
+// Node's own WebSocket where it has one.
+const WebSocketClass = globalThis.WebSocket ?? SmallWebSocket;
+
 export class Browser {
   // Starts the browser; resolves once its DevTools address is known.
   static async launch(executable) {
@@ -50,7 +55,7 @@ export class Browser {
   }
 
   connect(address) {
-    this.socket = new WebSocket(address);
+    this.socket = new WebSocketClass(address);
     this.socket.onmessage = (message) => {
       const data = JSON.parse(message.data);
       if (data.id !== undefined) {
