@@ -123,7 +123,7 @@ public:
         if (runner_.isLoopStopped()) {
             return Step::Idle;
         }
-        const bool fixed = options_.headless || scripted_;
+        const bool fixed = options_.headless || options_.fixedFrameTime || scripted_;
         Uint64 now = SDL_GetPerformanceCounter();
         float elapsed = static_cast<float>(now - last_) / SDL_GetPerformanceFrequency();
         last_ = now;

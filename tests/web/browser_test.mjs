@@ -79,13 +79,27 @@ class Game {
     return this.page.evaluate('Module._dotweave_state_json ? JSON.parse(UTF8ToString(Module._dotweave_state_json())) : null');
   }
 
-  // Resolves after the game has run `count` more frames.
-  frames(count) {
+  // Resolves after the game has run `count` more frames; with `hold` the game then stops
+  // until resume(), so a screenshot shows exactly that frame.
+  frames(count, hold = false) {
     return this.page.evaluate(`new Promise((resolve) => {
       const target = Module._dotweave_frame_count() + ${count};
-      const poll = () => Module._dotweave_frame_count() >= target ? resolve(true) : requestAnimationFrame(poll);
+      const poll = () => {
+        if (Module._dotweave_frame_count() < target) {
+          requestAnimationFrame(poll);
+          return;
+        }
+        if (${hold}) {
+          Module.pauseMainLoop();
+        }
+        resolve(true);
+      };
       poll();
     })`);
+  }
+
+  resume() {
+    return this.page.evaluate('Module.resumeMainLoop()');
   }
 
   // Resolves to performance.now() of the first frame drawn with `scene` running.
@@ -114,6 +128,14 @@ class Game {
     const p = toPage(point);
     await this.page.touch('touchStart', [p]);
     await this.page.touch('touchEnd', []);
+  }
+
+  // A mouse click: the desktop browser's way in, the same input path as a finger.
+  async click(point) {
+    const [x, y] = toPage(point);
+    for (const type of ['mousePressed', 'mouseReleased']) {
+      await this.page.send('Input.dispatchMouseEvent', {type, x, y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1});
+    }
   }
 
   // One finger from the first cell of `cells` through every other, then lifted.
@@ -146,8 +168,12 @@ class Game {
   }
 }
 
-async function compareScreen(page, name) {
-  const png = await page.screenshot(kShotScale);
+// Runs `frames` more frames, holds the game there and compares the screen with its golden
+// picture.
+async function compareScreen(game, frames, name) {
+  await game.frames(frames, true);
+  const png = await game.page.screenshot(kShotScale);
+  await game.resume();
   if (outDir) {
     mkdirSync(outDir, {recursive: true});
     writeFileSync(path.join(outDir, `${name}.png`), png);
@@ -198,29 +224,39 @@ async function run(browser, url) {
     await page.send('Page.navigate', {url});
     figures.firstFrameMs = await game.waitForScene('MainMenuScene');
     await game.frames(30);
-    await compareScreen(page, '01-main-menu');
+    const fit = await page.evaluate(`(() => {
+      const canvas = document.getElementById('canvas');
+      const box = canvas.getBoundingClientRect();
+      return {css: [box.width, box.height], pixels: [canvas.width, canvas.height],
+              view: [innerWidth, innerHeight], ratio: devicePixelRatio};
+    })()`);
+    check(fit.css[0] === fit.view[0] && fit.css[1] === fit.view[1] &&
+          fit.pixels[0] === Math.round(fit.view[0] * fit.ratio) &&
+          fit.pixels[1] === Math.round(fit.view[1] * fit.ratio),
+          `the canvas fills the screen in device pixels (${fit.pixels.join('x')} for ${fit.view.join('x')} at ${fit.ratio}x)`);
+    await compareScreen(game, 1, '01-main-menu');
 
     await game.tap([384, 683]);
     await game.frames(30);
     await expectScene(game, 'ModeSelectScene', 'play tapped');
-    await compareScreen(page, '02-mode-select');
+    await compareScreen(game, 1, '02-mode-select');
 
     await game.tap([384, 1140]);
     await game.frames(30);
     await expectScene(game, 'StageSelectScene', 'Classic tapped');
-    await compareScreen(page, '03-stage-select');
+    await compareScreen(game, 1, '03-stage-select');
 
     await game.tap([384, 1160]);
     await game.frames(30);
     await expectScene(game, 'LevelSelectScene', '5x5 tapped');
-    await compareScreen(page, '04-level-select');
+    await compareScreen(game, 1, '04-level-select');
 
     await game.tap([76.8, 1121]);
     await game.frames(40);
     let state = await game.state();
     check(state.scene === 'GamePlayScene' && state.board && state.board.size === 5,
           'level 1 tapped: a 5x5 board is in play');
-    await compareScreen(page, '05-play');
+    await compareScreen(game, 1, '05-play');
 
     const level5 = firstLevel(pack5File);
     await game.solve(level5);
@@ -234,7 +270,7 @@ async function run(browser, url) {
           state.board.pipes.every((pipe) => pipe.cells.length >= 2), 'each pair is joined once');
     check(state.nodes.some((node) => node.kind === 'GameFinishLayer' && node.visible),
           'the level-cleared overlay shows');
-    await compareScreen(page, '06-level-cleared');
+    await compareScreen(game, 1, '06-level-cleared');
     await game.saved();
 
     // A closed tab: the page loads afresh and must find the progress in IndexedDB.
@@ -243,15 +279,16 @@ async function run(browser, url) {
     await loaded;
     await game.waitForScene('MainMenuScene');
     await game.frames(10);
-    await game.tap([384, 683]);
+    await game.click([384, 683]);
     await game.frames(30);
+    await expectScene(game, 'ModeSelectScene', 'play clicked with the mouse');
     await game.tap([384, 1140]);
     await game.frames(30);
     state = await game.state();
     const counts = state.nodes.filter((node) => node.kind === 'Label' && /^[0-9]+\/[0-9]+$/.test(node.text || ''));
     check(counts.length > 0 && counts[0].text.startsWith('1/'),
           `after a reload the 5x5 grid counts the cleared level (${counts[0] && counts[0].text})`);
-    await compareScreen(page, '07-stage-select-after-reload');
+    await compareScreen(game, 1, '07-stage-select-after-reload');
 
     // The figures: a 14x14 board in play.
     await game.tap([384, 266]);
@@ -302,7 +339,7 @@ async function run(browser, url) {
 }
 
 const server = await serve(siteDir, '127.0.0.1', 0);
-const url = `http://127.0.0.1:${server.address().port}/index.html?seed=1`;
+const url = `http://127.0.0.1:${server.address().port}/index.html?seed=1&fixed`;
 const browser = await Browser.launch(process.env.DOTWEAVE_CHROMIUM || 'chromium');
 let figures = {};
 try {
