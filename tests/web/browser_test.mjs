@@ -26,7 +26,7 @@ if (!siteDir || !pack5File || !pack14File) {
 const updateGolden = !!process.env.DOTWEAVE_UPDATE_GOLDEN;
 const outDir = process.env.DOTWEAVE_WEB_OUT || '';
 
-// A portrait phone: CSS pixels of the design frame's aspect, two device pixels each.
+// A portrait phone: CSS pixels in the design frame's proportions, two device pixels each.
 const kDesign = {width: 768, height: 1366};
 const kPhone = {width: 390, height: 694, scale: 2};
 // Screenshots are compared at one pixel per CSS pixel.
