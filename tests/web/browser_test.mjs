@@ -235,9 +235,13 @@ async function run(browser, url) {
           fit.pixels[1] === Math.round(fit.view[1] * fit.ratio),
           `the canvas fills the screen in device pixels (${fit.pixels.join('x')} for ${fit.view.join('x')} at ${fit.ratio}x)`);
     await compareScreen(game, 1, '01-main-menu');
+    const audioState = 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"';
 
     await game.tap([384, 683]);
     await game.frames(30);
+    const audioAfter = await page.evaluate(audioState);
+    // (Headless Chromium lets a page start sound before any touch, so only the after is seen.)
+    check(audioAfter === 'running', `sound runs after the first touch (${audioAfter})`);
     await expectScene(game, 'ModeSelectScene', 'play tapped');
     await compareScreen(game, 1, '02-mode-select');
 
