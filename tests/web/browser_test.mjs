@@ -276,12 +276,17 @@ async function run(browser, url) {
           'the level-cleared overlay shows');
     await compareScreen(game, 1, '06-level-cleared');
     await game.saved();
+    const settingsBefore = (await game.state()).settings;
 
     // A closed tab: the page loads afresh and must find the progress in IndexedDB.
     const loaded = page.nextEvent('Page.loadEventFired');
     await page.send('Page.reload', {ignoreCache: true});
     await loaded;
     await game.waitForScene('MainMenuScene');
+    const settingsAfter = (await game.state()).settings;
+    check(Object.keys(settingsBefore).length > 0 &&
+          Object.entries(settingsBefore).every(([key, value]) => settingsAfter[key] === value),
+          `after a reload the settings are as they were (${JSON.stringify(settingsAfter)})`);
     await game.frames(10);
     await game.click([384, 683]);
     await game.frames(30);
