@@ -288,6 +288,14 @@ async function run(browser, url) {
           Object.entries(settingsBefore).every(([key, value]) => settingsAfter[key] === value),
           `after a reload the settings are as they were (${JSON.stringify(settingsAfter)})`);
     await game.frames(10);
+    // The rate star opens the store page in a new tab that cannot reach back into the game.
+    await page.evaluate('window.opened = []; window.open = (...args) => { window.opened.push(args); return null; }; true');
+    await game.tap([608, 60]);
+    await game.frames(10);
+    const opened = await page.evaluate('window.opened');
+    check(opened.length === 1 && /^https:\/\/play\.google\.com\//.test(opened[0][0]) &&
+          opened[0][1] === '_blank' && opened[0][2] === 'noopener',
+          `the rate star opens the store page in a new tab (${JSON.stringify(opened)})`);
     await game.click([384, 683]);
     await game.frames(30);
     await expectScene(game, 'ModeSelectScene', 'play clicked with the mouse');
