@@ -1,6 +1,9 @@
 #include "engine/application.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <fstream>
 #include <sstream>
@@ -14,6 +17,9 @@
 #include "engine/settings.h"
 #include "platform_input.h"
 #include "texture_cache.h"
+#ifdef __EMSCRIPTEN__
+#include "web_hooks.h"
+#endif
 
 namespace engine {
 
@@ -103,30 +109,46 @@ public:
         }
     }
 
+    enum class Step { Ran, Idle, Ended };
+
+    // One turn of the loop: input, then a whole frame unless the loop is stopped.
+    Step step() {
+        if (runner_.isEnding()) {
+            return Step::Ended;
+        }
+        input_.pump(app_, !scripted_);
+        if (runner_.isEnding()) {
+            return Step::Ended;
+        }
+        if (runner_.isLoopStopped()) {
+            return Step::Idle;
+        }
+        const bool fixed = options_.headless || options_.fixedFrameTime || scripted_;
+        Uint64 now = SDL_GetPerformanceCounter();
+        float elapsed = static_cast<float>(now - last_) / SDL_GetPerformanceFrequency();
+        last_ = now;
+        float dt = fixed ? runner_.getFrameInterval() : runner_.frameTimeAfter(elapsed);
+        runner_.runFrame(dt);
+        return Step::Ran;
+    }
+
+    void startClock() { last_ = SDL_GetPerformanceCounter(); }
+
     // Runs `count` frames (-1: until the game ends).
     void frames(int count) {
-        const bool fixed = options_.headless || scripted_;
-        Uint64 last = SDL_GetPerformanceCounter();
+        startClock();
         for (int i = 0; count < 0 || i < count;) {
-            if (runner_.isEnding()) {
+            Step result = step();
+            if (result == Step::Ended) {
                 return;
             }
-            input_.pump(app_, !scripted_);
-            if (runner_.isEnding()) {
-                return;
-            }
-            if (runner_.isLoopStopped()) {
+            if (result == Step::Idle) {
                 SDL_Delay(50);
                 continue;
             }
-            Uint64 now = SDL_GetPerformanceCounter();
-            float elapsed = static_cast<float>(now - last) / SDL_GetPerformanceFrequency();
-            last = now;
-            float dt = fixed ? runner_.getFrameInterval() : runner_.frameTimeAfter(elapsed);
-            runner_.runFrame(dt);
             ++i;
             if (!options_.headless) {
-                pace(now);
+                pace(last_);
             }
         }
     }
@@ -149,7 +171,30 @@ private:
     SceneRunner& runner_;
     PlatformInput input_;
     bool scripted_ = false;
+    Uint64 last_ = 0;
 };
+
+#ifdef __EMSCRIPTEN__
+// The browser paces the frames (one per animation frame) and owns the loop, so run() does not
+// return: the loop and its options live on past it.
+[[noreturn]] void runInBrowser(Application* app, const AutomationOptions& options) {
+    static const AutomationOptions kept = options;
+    static FrameLoop loop(app, kept);
+    loop.startClock();
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            double start = emscripten_get_now();
+            FrameLoop::Step result = static_cast<FrameLoop*>(arg)->step();
+            if (result == FrameLoop::Step::Ran) {
+                recordWebFrameWork(emscripten_get_now() - start);
+            } else if (result == FrameLoop::Step::Ended) {
+                emscripten_cancel_main_loop();
+            }
+        },
+        &loop, 0, 1);
+    __builtin_unreachable();
+}
+#endif
 
 }  // namespace
 
@@ -214,6 +259,9 @@ int Application::run(int argc, char** argv) {
         Automation::instance().startRecording(options.recordFile);
     }
 
+#ifdef __EMSCRIPTEN__
+    runInBrowser(this, options);
+#endif
     FrameLoop loop(this, options);
     if (!options.replayFile.empty()) {
         loop.setScripted(true);

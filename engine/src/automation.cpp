@@ -182,6 +182,10 @@ std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv, s
             options.headless = true;
             continue;
         }
+        if (arg == "--fixed-frame-time") {
+            options.fixedFrameTime = true;
+            continue;
+        }
         if (arg == "--no-render") {
             options.headless = true;
             options.noRender = true;

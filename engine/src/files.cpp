@@ -1,6 +1,9 @@
 #include "engine/files.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <filesystem>
 #include <system_error>
@@ -36,6 +39,10 @@ bool isRegularFile(const std::string& path) {
 
 // The platform's per-user data folder (SDL's preference path on the desktop).
 std::string defaultWritablePath() {
+#ifdef __EMSCRIPTEN__
+    // The page mounts the browser's IndexedDB here and loads it before the game starts.
+    return "/data/";
+#endif
     char* pref = SDL_GetPrefPath("DotWeave", "DotWeave");
     if (pref != nullptr) {
         std::string path = pref;
@@ -143,6 +150,17 @@ void Files::setWritablePath(const std::string& path) {
     std::error_code error;
     fs::path absolute = path.empty() ? fs::path() : fs::absolute(path, error);
     writablePath_ = withSlash(error ? path : absolute.lexically_normal().string());
+}
+
+void Files::syncWritable() const {
+#ifdef __EMSCRIPTEN__
+    // The page's writer: IndexedDB gets the folder's files in the background.
+    EM_ASM({
+        if (Module.dotweaveSync) {
+            Module.dotweaveSync();
+        }
+    });
+#endif
 }
 
 }  // namespace engine

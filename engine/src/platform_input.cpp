@@ -81,15 +81,23 @@ void PlatformInput::handle(const SDL_Event& event, Application* app, bool accept
                 app->willEnterForeground();
             }
             return;
-        case SDL_WINDOWEVENT:
+        case SDL_WINDOWEVENT: {
+#ifdef __EMSCRIPTEN__
+            // A browser's background is a hidden tab.
+            const Uint8 away = SDL_WINDOWEVENT_HIDDEN;
+            const Uint8 back = SDL_WINDOWEVENT_SHOWN;
+#else
             // A minimised desktop window is the desktop's background.
-            if (app != nullptr && event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            const Uint8 away = SDL_WINDOWEVENT_MINIMIZED;
+            const Uint8 back = SDL_WINDOWEVENT_RESTORED;
+#endif
+            if (app != nullptr && event.window.event == away) {
                 app->didEnterBackground();
-            } else if (app != nullptr && event.window.event == SDL_WINDOWEVENT_RESTORED &&
-                       runner.isLoopStopped()) {
+            } else if (app != nullptr && event.window.event == back && runner.isLoopStopped()) {
                 app->willEnterForeground();
             }
             return;
+        }
         default:
             break;
     }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "engine/files.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -185,6 +186,7 @@ struct Settings::Impl {
         }
         sqlite3_reset(upsert);
         sqlite3_clear_bindings(upsert);
+        Files::instance().syncWritable();
     }
 };
 

@@ -3,7 +3,9 @@
 #include "engine/log.h"
 #include "engine/scene_runner.h"
 #include "engine/url_opener.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/jni_bridge.h"
+#endif
 
 namespace {
 
@@ -23,6 +25,7 @@ const std::string& PlatformHelper::hostClass() {
 }
 
 void PlatformHelper::openRate() {
+#ifndef __EMSCRIPTEN__
     // Inside the app (or wherever a Java VM hosts the library) the host activity decides.
     if (JniBridge::getJavaVM()) {
         if (!JniBridge::callStaticVoidMethod(gHostClass, "openRate", "()V")) {
@@ -30,6 +33,7 @@ void PlatformHelper::openRate() {
         }
         return;
     }
+#endif
     if (engine::SceneRunner::instance().isHeadless()) {
         engine::log("rate page %s (headless, not opened)", kStoreUrl);
         return;

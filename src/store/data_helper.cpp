@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/files.h"
+
 namespace {
 
 const char kTable[] = "info";
@@ -62,5 +64,6 @@ void DataHelper::updateLeveLComplate(int mode, int grid, int level, int move, in
     record["time"] = time;
     if (SQLiteHelper* helper = SQLiteHelper::getInstance()) {
         helper->insert(record, kTable);
+        engine::Files::instance().syncWritable();
     }
 }

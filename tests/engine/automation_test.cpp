@@ -274,6 +274,18 @@ TEST(AutomationOptionsTest, RefusesMissingAndMalformedValues) {
     auto options = parseAutomationOptions(2, argv, error);
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->headless && options->noRender);
+    EXPECT_FALSE(options->fixedFrameTime);
+}
+
+TEST(AutomationOptionsTest, FixedFrameTimeKeepsTheWindow) {
+    char name[] = "dotweave";
+    char fixed[] = "--fixed-frame-time";
+    char* argv[] = {name, fixed};
+    std::string error;
+    auto options = parseAutomationOptions(2, argv, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->fixedFrameTime);
+    EXPECT_FALSE(options->headless);
 }
 
 TEST(StateDumpTest, ListsSceneSettingsAndNodesInDrawOrder) {

@@ -12,6 +12,9 @@ namespace engine {
 struct AutomationOptions {
     bool headless = false;
     bool noRender = false;
+    // Every frame advances one frame interval whatever the clock says (as headless runs do),
+    // with a window and sound: runs that must repeat exactly, such as the browser test's.
+    bool fixedFrameTime = false;
     std::string replayFile;
     std::string recordFile;
     std::string dumpStateFile;

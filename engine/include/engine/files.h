@@ -29,6 +29,10 @@ public:
     // Ends with '/'. Created on first use.
     std::string getWritablePath() const;
     void setWritablePath(const std::string& path);
+    // After a write that must outlive the process: where the writable directory only mirrors
+    // lasting storage (the browser's IndexedDB), the storage is brought up to date. A no-op
+    // where the folder is on disk.
+    void syncWritable() const;
 
 private:
     Files();

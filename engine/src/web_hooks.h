@@ -1,0 +1,9 @@
+// The web page's view into the running game (engine-private; web build only).
+#pragma once
+
+namespace engine {
+
+// Time the game spent on one browser frame (input, update, drawing calls), in milliseconds.
+void recordWebFrameWork(double milliseconds);
+
+}  // namespace engine

@@ -1,0 +1,377 @@
+// The web build in headless Chromium, played with touches as a player would: main menu, mode,
+// grid, level; the level solved by dragging; the cleared overlay; a reload that keeps the
+// progress; a screenshot of each screen against its golden picture. Prints the page's figures.
+//
+// node --experimental-websocket tests/web/browser_test.mjs SITE_DIR PLAIN_PACK_5 PLAIN_PACK_14
+//   SITE_DIR        the web build's page folder
+//   PLAIN_PACK_*    `levelgen unpack` of the Classic 5x5 and 14x14 packs (the solutions)
+// Environment: DOTWEAVE_CHROMIUM (default chromium), DOTWEAVE_UPDATE_GOLDEN=1 rewrites the
+// golden pictures, DOTWEAVE_WEB_OUT (a folder for the screenshots taken).
+import {readFileSync, writeFileSync, mkdirSync, existsSync, statSync} from 'node:fs';
+import {gzipSync} from 'node:zlib';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+import {Browser} from './cdp.mjs';
+import {decodePng, differingShare} from './png.mjs';
+import {serve} from '../../scripts/web-server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const goldenDir = path.join(here, 'golden');
+const [siteDir, pack5File, pack14File] = process.argv.slice(2);
+if (!siteDir || !pack5File || !pack14File) {
+  console.error('usage: browser_test.mjs SITE_DIR PLAIN_PACK_5 PLAIN_PACK_14');
+  process.exit(2);
+}
+const updateGolden = !!process.env.DOTWEAVE_UPDATE_GOLDEN;
+const outDir = process.env.DOTWEAVE_WEB_OUT || '';
+
+// A portrait phone: CSS pixels in the design frame's proportions, two device pixels each.
+const kDesign = {width: 768, height: 1366};
+const kPhone = {width: 390, height: 694, scale: 2};
+// Screenshots are compared at one pixel per CSS pixel.
+const kShotScale = 1 / kPhone.scale;
+// A pixel differs when a channel is off by more than this; a screen passes when few do.
+const kChannelTolerance = 40;
+const kShareTolerance = 0.01;
+
+let passed = 0;
+let failed = 0;
+function check(ok, what) {
+  if (ok) {
+    ++passed;
+    console.log(`ok: ${what}`);
+  } else {
+    ++failed;
+    console.log(`FAILED: ${what}`);
+  }
+  return ok;
+}
+
+// A design point (origin lower-left, y up) in the page's CSS pixels.
+function toPage([x, y]) {
+  return [x * kPhone.width / kDesign.width, (kDesign.height - y) * kPhone.height / kDesign.height];
+}
+
+// The centre of cell (row * n + column) on an n x n board, in design coordinates; the board is
+// 0.99 of the frame's width, centred on the frame.
+function cellCentre(n, cell) {
+  const step = kDesign.width * 0.99 / n;
+  const row = Math.floor(cell / n);
+  const column = cell % n;
+  return [kDesign.width / 2 + ((n - 1) / 2 - row) * step,
+          kDesign.height / 2 + ((n - 1) / 2 - column) * step];
+}
+
+// The solution paths of the first level of a plain pack.
+function firstLevel(file) {
+  const line = readFileSync(file, 'utf8').split('\n')[0];
+  const [header, ...paths] = line.split(';');
+  return {size: Number(header.split(',')[0]), paths: paths.map((p) => p.split(',').map(Number))};
+}
+
+class Game {
+  constructor(page) {
+    this.page = page;
+  }
+
+  state() {
+    return this.page.evaluate('Module._dotweave_state_json ? JSON.parse(UTF8ToString(Module._dotweave_state_json())) : null');
+  }
+
+  // Resolves after the game has run `count` more frames; with `hold` the game then stops
+  // until resume(), so a screenshot shows exactly that frame.
+  frames(count, hold = false) {
+    return this.page.evaluate(`new Promise((resolve) => {
+      const target = Module._dotweave_frame_count() + ${count};
+      const poll = () => {
+        if (Module._dotweave_frame_count() < target) {
+          requestAnimationFrame(poll);
+          return;
+        }
+        if (${hold}) {
+          Module.pauseMainLoop();
+        }
+        resolve(true);
+      };
+      poll();
+    })`);
+  }
+
+  resume() {
+    return this.page.evaluate('Module.resumeMainLoop()');
+  }
+
+  // Resolves to performance.now() of the first frame drawn with `scene` running.
+  waitForScene(scene, timeoutMs = 60000) {
+    return this.page.evaluate(`new Promise((resolve, reject) => {
+      const started = performance.now();
+      const poll = () => {
+        if (typeof Module !== 'undefined' && Module._dotweave_state_json && Module.calledRun) {
+          const state = JSON.parse(UTF8ToString(Module._dotweave_state_json()));
+          if (state.scene === ${JSON.stringify(scene)} && Module._dotweave_frame_count() > 0) {
+            resolve(performance.now());
+            return;
+          }
+        }
+        if (performance.now() - started > ${timeoutMs}) {
+          reject(new Error('no ${scene} within ${timeoutMs} ms'));
+          return;
+        }
+        requestAnimationFrame(poll);
+      };
+      poll();
+    })`);
+  }
+
+  async tap(point) {
+    const p = toPage(point);
+    await this.page.touch('touchStart', [p]);
+    await this.page.touch('touchEnd', []);
+  }
+
+  // A mouse click: the desktop browser's way in, the same input path as a finger.
+  async click(point) {
+    const [x, y] = toPage(point);
+    for (const type of ['mousePressed', 'mouseReleased']) {
+      await this.page.send('Input.dispatchMouseEvent', {type, x, y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1});
+    }
+  }
+
+  // One finger from the first cell of `cells` through every other, then lifted.
+  async drag(n, cells) {
+    const points = cells.map((cell) => toPage(cellCentre(n, cell)));
+    await this.page.touch('touchStart', [points[0]]);
+    for (let i = 1; i < points.length; ++i) {
+      const [x0, y0] = points[i - 1];
+      const [x1, y1] = points[i];
+      // Halfway first, as a finger passes through.
+      await this.page.touch('touchMove', [[(x0 + x1) / 2, (y0 + y1) / 2]]);
+      await this.page.touch('touchMove', [points[i]]);
+    }
+    await this.page.touch('touchEnd', []);
+    await this.frames(2);
+  }
+
+  async solve(level) {
+    for (const cells of level.paths) {
+      await this.drag(level.size, cells);
+    }
+  }
+
+  // Resolves once every write the game asked for is in IndexedDB.
+  saved() {
+    return this.page.evaluate(`new Promise((resolve) => {
+      const poll = () => !Module.dotweaveSyncBusy && !Module.dotweaveSyncAgain ? resolve(Module.dotweaveSyncsDone) : setTimeout(poll, 20);
+      poll();
+    })`);
+  }
+}
+
+// Runs `frames` more frames, holds the game there and compares the screen with its golden
+// picture.
+async function compareScreen(game, frames, name) {
+  await game.frames(frames, true);
+  const png = await game.page.screenshot(kShotScale);
+  await game.resume();
+  if (outDir) {
+    mkdirSync(outDir, {recursive: true});
+    writeFileSync(path.join(outDir, `${name}.png`), png);
+  }
+  const goldenFile = path.join(goldenDir, `${name}.png`);
+  if (updateGolden) {
+    mkdirSync(goldenDir, {recursive: true});
+    writeFileSync(goldenFile, png);
+    console.log(`golden picture written: ${path.relative(process.cwd(), goldenFile)}`);
+    return;
+  }
+  if (!existsSync(goldenFile)) {
+    check(false, `screen ${name}: no golden picture (run with DOTWEAVE_UPDATE_GOLDEN=1)`);
+    return;
+  }
+  const share = differingShare(decodePng(png), decodePng(readFileSync(goldenFile)), kChannelTolerance);
+  check(share <= kShareTolerance, `screen ${name} matches its golden picture (${(share * 100).toFixed(2)}% of pixels differ)`);
+}
+
+function percentile(sorted, p) {
+  return sorted[Math.min(sorted.length - 1, Math.floor(p / 100 * sorted.length))];
+}
+
+function pageSize() {
+  let total = 0;
+  for (const file of ['index.html', 'dotweave.js', 'dotweave.wasm', 'dotweave.data']) {
+    total += gzipSync(readFileSync(path.join(siteDir, file)), {level: 9}).length;
+  }
+  return total;
+}
+
+async function expectScene(game, scene, what) {
+  const state = await game.state();
+  return check(state && state.scene === scene, `${what}: ${scene} is running (got ${state && state.scene})`);
+}
+
+async function run(browser, url) {
+  const page = await browser.newPage();
+  await page.send('Page.enable');
+  await page.send('Runtime.enable');
+  await page.send('Emulation.setDeviceMetricsOverride', {
+    width: kPhone.width, height: kPhone.height, deviceScaleFactor: kPhone.scale, mobile: true,
+  });
+  await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+  const game = new Game(page);
+  const figures = {};
+  try {
+    await page.send('Page.navigate', {url});
+    figures.firstFrameMs = await game.waitForScene('MainMenuScene');
+    await game.frames(30);
+    const fit = await page.evaluate(`(() => {
+      const canvas = document.getElementById('canvas');
+      const box = canvas.getBoundingClientRect();
+      return {css: [box.width, box.height], pixels: [canvas.width, canvas.height],
+              view: [innerWidth, innerHeight], ratio: devicePixelRatio};
+    })()`);
+    check(fit.css[0] === fit.view[0] && fit.css[1] === fit.view[1] &&
+          fit.pixels[0] === Math.round(fit.view[0] * fit.ratio) &&
+          fit.pixels[1] === Math.round(fit.view[1] * fit.ratio),
+          `the canvas fills the screen in device pixels (${fit.pixels.join('x')} for ${fit.view.join('x')} at ${fit.ratio}x)`);
+    await compareScreen(game, 1, '01-main-menu');
+    const audioState = 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"';
+
+    await game.tap([384, 683]);
+    await game.frames(30);
+    const audioAfter = await page.evaluate(audioState);
+    // (Headless Chromium lets a page start sound before any touch, so only the after is seen.)
+    check(audioAfter === 'running', `sound runs after the first touch (${audioAfter})`);
+    await expectScene(game, 'ModeSelectScene', 'play tapped');
+    await compareScreen(game, 1, '02-mode-select');
+
+    await game.tap([384, 1140]);
+    await game.frames(30);
+    await expectScene(game, 'StageSelectScene', 'Classic tapped');
+    await compareScreen(game, 1, '03-stage-select');
+
+    await game.tap([384, 1160]);
+    await game.frames(30);
+    await expectScene(game, 'LevelSelectScene', '5x5 tapped');
+    await compareScreen(game, 1, '04-level-select');
+
+    await game.tap([76.8, 1121]);
+    await game.frames(40);
+    let state = await game.state();
+    check(state.scene === 'GamePlayScene' && state.board && state.board.size === 5,
+          'level 1 tapped: a 5x5 board is in play');
+    await compareScreen(game, 1, '05-play');
+
+    const level5 = firstLevel(pack5File);
+    await game.solve(level5);
+    await game.frames(60);
+    state = await game.state();
+    check(state.board && state.board.finished, 'the level is solved by dragging');
+    // A touch reaches the game once: no mouse event made from it counts a second move.
+    check(state.board && state.board.moves === level5.paths.length,
+          `one move per dragged pipe (${state.board && state.board.moves} for ${level5.paths.length})`);
+    check(state.board && state.board.pipes.length === level5.paths.length &&
+          state.board.pipes.every((pipe) => pipe.cells.length >= 2), 'each pair is joined once');
+    check(state.nodes.some((node) => node.kind === 'GameFinishLayer' && node.visible),
+          'the level-cleared overlay shows');
+    await compareScreen(game, 1, '06-level-cleared');
+    await game.saved();
+    const settingsBefore = (await game.state()).settings;
+
+    // A closed tab: the page loads afresh and must find the progress in IndexedDB.
+    const loaded = page.nextEvent('Page.loadEventFired');
+    await page.send('Page.reload', {ignoreCache: true});
+    await loaded;
+    await game.waitForScene('MainMenuScene');
+    const settingsAfter = (await game.state()).settings;
+    check(Object.keys(settingsBefore).length > 0 &&
+          Object.entries(settingsBefore).every(([key, value]) => settingsAfter[key] === value),
+          `after a reload the settings are as they were (${JSON.stringify(settingsAfter)})`);
+    await game.frames(10);
+    // The rate star opens the store page in a new tab that cannot reach back into the game.
+    await page.evaluate('window.opened = []; window.open = (...args) => { window.opened.push(args); return null; }; true');
+    await game.tap([608, 60]);
+    await game.frames(10);
+    const opened = await page.evaluate('window.opened');
+    check(opened.length === 1 && /^https:\/\/play\.google\.com\//.test(opened[0][0]) &&
+          opened[0][1] === '_blank' && opened[0][2] === 'noopener',
+          `the rate star opens the store page in a new tab (${JSON.stringify(opened)})`);
+    await game.click([384, 683]);
+    await game.frames(30);
+    await expectScene(game, 'ModeSelectScene', 'play clicked with the mouse');
+    await game.tap([384, 1140]);
+    await game.frames(30);
+    state = await game.state();
+    const counts = state.nodes.filter((node) => node.kind === 'Label' && /^[0-9]+\/[0-9]+$/.test(node.text || ''));
+    check(counts.length > 0 && counts[0].text.startsWith('1/'),
+          `after a reload the 5x5 grid counts the cleared level (${counts[0] && counts[0].text})`);
+    await compareScreen(game, 1, '07-stage-select-after-reload');
+
+    // The figures: a 14x14 board in play.
+    await game.tap([384, 266]);
+    await game.frames(30);
+    await game.tap([76.8, 1121]);
+    await game.frames(40);
+    state = await game.state();
+    check(state.board && state.board.size === 14, 'a 14x14 board is in play');
+    const level14 = firstLevel(pack14File);
+    // Draw half the pipes, so the frames carry a board being played.
+    for (const cells of level14.paths.slice(0, Math.ceil(level14.paths.length / 2))) {
+      await game.drag(level14.size, cells);
+    }
+    const timing = await page.evaluate(`new Promise((resolve) => {
+      const first = Module._dotweave_work_count();
+      const stamps = [];
+      const tick = (now) => {
+        stamps.push(now);
+        if (stamps.length < 301) {
+          requestAnimationFrame(tick);
+          return;
+        }
+        const last = Module._dotweave_work_count();
+        const work = [];
+        for (let i = first; i < last; ++i) work.push(Module._dotweave_work_ms(i));
+        const intervals = stamps.slice(1).map((t, i) => t - stamps[i]);
+        resolve({work, intervals});
+      };
+      requestAnimationFrame(tick);
+    })`);
+    const work = timing.work.sort((a, b) => a - b);
+    const intervals = timing.intervals.sort((a, b) => a - b);
+    figures.workP50 = percentile(work, 50);
+    figures.workP99 = percentile(work, 99);
+    figures.intervalP50 = percentile(intervals, 50);
+    figures.intervalP99 = percentile(intervals, 99);
+    figures.frames = work.length;
+    state = await game.state();
+    check(state.board && state.board.size === 14 && !state.board.finished,
+          'the 14x14 board is still in play after the timed frames');
+  } catch (error) {
+    check(false, `the walk through the game: ${error.message}`);
+  }
+  if (failed > 0) {
+    console.log('the page said:\n  ' + page.console.slice(process.env.DOTWEAVE_WEB_LOG ? 0 : -40).join('\n  '));
+  }
+  return figures;
+}
+
+const server = await serve(siteDir, '127.0.0.1', 0);
+const url = `http://127.0.0.1:${server.address().port}/index.html?seed=1&fixed`;
+const browser = await Browser.launch(process.env.DOTWEAVE_CHROMIUM || 'chromium');
+let figures = {};
+try {
+  figures = await run(browser, url);
+} finally {
+  await browser.close();
+  server.close();
+}
+
+const size = pageSize();
+const show = (value) => value === undefined ? '-' : value.toFixed(2);
+console.log('figures (headless Chromium, SwiftShader WebGL):');
+console.log(`  page load to the first main-menu frame: ${show(figures.firstFrameMs)} ms (goal < 3000 ms)`);
+console.log(`  14x14 play screen, the game's work per frame over ${figures.frames ?? 0} frames: p50 ${show(figures.workP50)} ms, p99 ${show(figures.workP99)} ms (goal p99 < 16 ms)`);
+console.log(`  14x14 play screen, animation-frame interval: p50 ${show(figures.intervalP50)} ms, p99 ${show(figures.intervalP99)} ms`);
+console.log(`  download (html, js, wasm, data; gzip -9): ${(size / 1e6).toFixed(2)} MB (goal < 4 MB)`);
+console.log(`web: ${passed} passed, ${failed} failed`);
+process.exit(failed > 0 ? 1 : 0);
