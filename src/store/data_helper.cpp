@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/files.h"
-
 namespace {
 
 const char kTable[] = "info";
@@ -64,6 +62,5 @@ void DataHelper::updateLeveLComplate(int mode, int grid, int level, int move, in
     record["time"] = time;
     if (SQLiteHelper* helper = SQLiteHelper::getInstance()) {
         helper->insert(record, kTable);
-        engine::Files::instance().syncWritable();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "engine/files.h"
 #include "engine/log.h"
 
 namespace {
@@ -115,6 +116,11 @@ RowList SQLiteHelper::performQuery(const std::string& sql,
     return rows;
 }
 
+void SQLiteHelper::performWrite(const std::string& sql, const std::vector<engine::Value>& values) {
+    performQuery(sql, values);
+    engine::Files::instance().syncWritable();
+}
+
 void SQLiteHelper::insert(Row values, const std::string& table) {
     std::string columns = "(";
     std::string placeholders = "(";
@@ -126,7 +132,7 @@ void SQLiteHelper::insert(Row values, const std::string& table) {
     }
     columns.back() = ')';
     placeholders.back() = ')';
-    performQuery("INSERT INTO " + table + columns + " VALUES " + placeholders, bound);
+    performWrite("INSERT INTO " + table + columns + " VALUES " + placeholders, bound);
 }
 
 void SQLiteHelper::update(Row values, Row where, const std::string& table) {
@@ -135,7 +141,7 @@ void SQLiteHelper::update(Row values, Row where, const std::string& table) {
     if (!where.empty()) {
         sql += " WHERE " + assignments(where, " AND ", bound);
     }
-    performQuery(sql, bound);
+    performWrite(sql, bound);
 }
 
 void SQLiteHelper::remove(Row where, const std::string& table) {
@@ -144,7 +150,7 @@ void SQLiteHelper::remove(Row where, const std::string& table) {
     if (!where.empty()) {
         sql += " WHERE " + assignments(where, " AND ", bound);
     }
-    performQuery(sql, bound);
+    performWrite(sql, bound);
 }
 
 std::string SQLiteHelper::encrypt(std::string text) {

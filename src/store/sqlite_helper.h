@@ -34,6 +34,8 @@ public:
 private:
     // Runs sql with `values` bound to its parameters in order.
     RowList performQuery(const std::string& sql, const std::vector<engine::Value>& values);
+    // A change to the stored rows, brought to lasting storage where the folder only mirrors it.
+    void performWrite(const std::string& sql, const std::vector<engine::Value>& values);
 
     sqlite3* db_ = nullptr;
 };
