@@ -1,6 +1,7 @@
 #include "store/database_file.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ bool rowsOf(sqlite3* db, const char* sql, std::vector<std::string>& rows, Verdic
     return true;
 }
 
-Verdict examineOpen(sqlite3* db) {
+Verdict examineOpen(sqlite3* db, const std::string& path) {
     Verdict verdict{State::Whole, ""};
     std::vector<std::string> names;
     if (!rowsOf(db, "SELECT type || ' ' || name FROM sqlite_master", names, verdict)) {
@@ -62,6 +63,13 @@ Verdict examineOpen(sqlite3* db) {
     if (problems.empty() || problems.front() != "ok") {
         return {State::Damaged, problems.empty() ? "no answer" : problems.front()};
     }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        // Read-only although opened to write: a file the system protects is kept; one whose
+        // header names a format SQLite will not write could never take another record.
+        return access(path.c_str(), W_OK) == 0
+                   ? Verdict{State::Damaged, "its header allows no writing"}
+                   : Verdict{State::Unreadable, "the file is read-only"};
+    }
     return verdict;
 }
 
@@ -73,7 +81,7 @@ DatabaseFile::Verdict DatabaseFile::examine(const std::string& path) {
     Verdict verdict = opened == SQLITE_OK ? Verdict{State::Whole, ""} : failure(db, opened);
     if (opened == SQLITE_OK) {
         sqlite3_busy_timeout(db, SQLiteHelper::kBusyTimeoutMs);
-        verdict = examineOpen(db);
+        verdict = examineOpen(db, path);
     }
     sqlite3_close(db);
     return verdict;

@@ -20,7 +20,7 @@ bool ProgressRecord::plausible() const {
 }
 
 void ProgressRecordSet::add(const ProgressRecord& record) {
-    auto [found, added] = records_.try_emplace(Key{record.mode, record.grid, record.level}, record);
+    auto [found, added] = records_.try_emplace(record.key(), record);
     if (!added) {
         found->second.move = std::min(found->second.move, record.move);
         found->second.time = std::min(found->second.time, record.time);

@@ -6,11 +6,15 @@
 #include <tuple>
 
 struct ProgressRecord {
+    using Key = std::tuple<int, int, int>;  // mode, grid, level
+
     int mode = 0;
     int grid = 0;
     int level = 0;
     int move = 0;
     int time = 0;
+
+    Key key() const { return {mode, grid, level}; }
 
     // Values no play of the game can give (other modes, grids past 14 × 14, negative counts)
     // are damage, not progress.
@@ -21,7 +25,7 @@ struct ProgressRecord {
 // time of the two, each on its own, as recording a clear does.
 class ProgressRecordSet {
 public:
-    using Key = std::tuple<int, int, int>;  // mode, grid, level
+    using Key = ProgressRecord::Key;
 
     void add(const ProgressRecord& record);
     const ProgressRecord* find(int mode, int grid, int level) const;

@@ -19,86 +19,12 @@
 #include "level/game_option.h"
 #include "screens/app_delegate.h"
 #include "store/data_helper.h"
-#include "store/database_file.h"
 #include "store/setting_keys.h"
-
-namespace fs = std::filesystem;
+#include "startup_fixture.h"
 
 namespace {
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class StartupTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "dotweave-startup-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        fs::create_directories(dataDir());
-        fs::create_directories(assetDir());
-        savedRoots_ = engine::Files::instance().getAssetRoots();
-        engine::Files::instance().setWritablePath(dataDir().string());
-        engine::Settings::instance().open((dataDir() / "settings.db").string());
-        engine::setLogSink([this](const std::string& line) { logLines_.push_back(line); });
-    }
-    void TearDown() override {
-        endProcess();
-        engine::setLogSink(nullptr);
-        engine::Settings::instance().close();
-        engine::Files::instance().setAssetRoots(savedRoots_);
-        fs::remove_all(root_);
-    }
-
-    // What dies with the process: the two long-lived objects.
-    void endProcess() {
-        delete SQLiteHelper::getInstance();
-        delete GameOption::getInstance();
-    }
-    // A start of the game as far as its launch set-up.
-    void start() {
-        endProcess();
-        logLines_.clear();
-        AppDelegate::launchSetUp();
-    }
-    // Data.db is then looked up only in the test's own asset root: missing, or these bytes.
-    void shipDatabase(const std::string* bytes) {
-        fs::remove(assetDir() / "Data.db");
-        if (bytes) {
-            writeBytes(assetDir() / "Data.db", *bytes);
-        }
-        engine::Files::instance().setAssetRoots({assetDir().string()});
-    }
-
-    fs::path dataDir() const { return root_ / "data"; }
-    fs::path assetDir() const { return root_ / "assets"; }
-    fs::path stage() const { return dataDir() / "stage"; }
-    std::string shippedBytes() const { return readBytes(DOTWEAVE_BINARY_DIR "/assets/Data.db"); }
-    bool copied() const { return logged("dest example open"); }
-    bool logged(const std::string& line) const {
-        for (const std::string& l : logLines_) {
-            if (l == line) {
-                return true;
-            }
-        }
-        return false;
-    }
-    void recordProgress() { DataHelper::updateLeveLComplate(1, 3, 7, 12, 34); }
-    bool hasProgress() { return DataHelper::LevelComplate(1, 3, 7); }
-    std::string stamp() const {
-        return engine::Settings::instance().getString(setting::kDBKey, setting::kDBKeyDefault);
-    }
-
-    fs::path root_;
-    std::vector<std::string> savedRoots_;
-    std::vector<std::string> logLines_;
-};
+using namespace startup;
 
 TEST_F(StartupTest, FirstStartCopiesTheShippedDatabase) {
     start();
@@ -307,21 +233,25 @@ TEST_F(StartupTest, UnusableDataDbNeverReplacesAGoodStage) {
     }
 }
 
-// With no usable Data.db on the first start the game runs without progress, and the next start
-// with a good one puts it in place.
+// With no usable Data.db on the first start the game runs without a progress database: the
+// clears of those runs are kept in the journal, and the next start with a good one puts the
+// database in place and writes them into it.
 TEST_F(StartupTest, FirstStartWithoutDataDbRecoversLater) {
     shipDatabase(nullptr);
     for (int i = 0; i < 2; ++i) {
         start();
         recordProgress();
-        EXPECT_FALSE(hasProgress());
+        EXPECT_TRUE(hasProgress());
+        EXPECT_TRUE(loggedPart("kept until the progress database can take it"));
     }
 
     engine::Files::instance().setAssetRoots(savedRoots_);
     start();
     EXPECT_TRUE(copied());
-    recordProgress();
+    EXPECT_TRUE(logged("1 cleared levels from stage.pending written into the progress database"))
+        << logText();
     EXPECT_TRUE(hasProgress());
+    EXPECT_EQ(SQLiteHelper::getInstance()->performQuery("SELECT * FROM info").size(), 1u);
     // The empty databases made meanwhile held nothing worth keeping.
     for (const fs::directory_entry& entry : fs::directory_iterator(dataDir())) {
         EXPECT_EQ(entry.path().filename().string().find("stage.damaged"), std::string::npos)
