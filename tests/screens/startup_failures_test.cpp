@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -74,11 +76,14 @@ std::map<ProgressRecord::Key, std::pair<int, int>> storedRecords(const fs::path&
 
 class StartupFailureTest : public StartupTest {
 protected:
+    // The level of the n-th clear of a test, each a different one.
+    static ProgressRecord clearNumber(int n) {
+        return {n % 2, n / 2 % 10, n / 20, 5 + n % 11, 20 + n % 97};
+    }
     // Clears `count` more levels, as the play screen records them.
     void clearLevels(int count) {
         for (int i = 0; i < count; ++i, ++clears_) {
-            ProgressRecord record{clears_ % 2, clears_ / 2 % 10, clears_ / 20, 5 + clears_ % 11,
-                                  20 + clears_ % 97};
+            ProgressRecord record = clearNumber(clears_);
             DataHelper::updateLeveLComplate(record.mode, record.grid, record.level, record.move,
                                             record.time);
             cleared_.add(record);
@@ -344,6 +349,196 @@ TEST_F(StartupFailureTest, BitFlippedStageLosesNoClearedLevel) {
     std::printf("[ table    ] %d bit flips: %d kept (SQLite sees no damage), %d set aside and "
                 "repaired; %d hit a row's own bytes; %d levels stored that were not cleared\n",
                 kFlips, keptWhole, repaired, rowsHit, strangers);
+}
+
+// Runs `scenario` in a child process with a tmpfs of `bytes` mounted on `at`, in a mount
+// namespace of its own: nothing outside sees the mount, and it goes with the child. The
+// scenario's result is the child's exit status. -1 when mounting is not allowed here (no root
+// and no user namespaces), with the reason in `why`.
+int withSmallDisk(const fs::path& at, size_t bytes, const std::function<int()>& scenario,
+                  std::string& why) {
+    constexpr int kCannotMount = 77;
+    fs::create_directories(at);
+    int reasons[2];
+    if (pipe(reasons) != 0) {
+        why = "no pipe";
+        return -1;
+    }
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    pid_t child = fork();
+    if (child == 0) {
+        close(reasons[0]);
+        auto fail = [&](const char* step) {
+            dprintf(reasons[1], "%s: %s", step, std::strerror(errno));
+            _exit(kCannotMount);
+        };
+        auto writeFile = [&](const char* path, const std::string& text) {
+            int file = open(path, O_WRONLY);
+            if (file < 0 || write(file, text.data(), text.size()) < 0) {
+                fail(path);
+            }
+            close(file);
+        };
+        if (uid == 0) {
+            if (unshare(CLONE_NEWNS) != 0) {
+                fail("unshare");
+            }
+        } else {
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+                fail("unshare");
+            }
+            writeFile("/proc/self/setgroups", "deny");
+            writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+            writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            fail("private mounts");
+        }
+        std::string size = "size=" + std::to_string(bytes);
+        if (mount("tmpfs", at.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+            fail("mount tmpfs");
+        }
+        _exit(scenario());
+    }
+    close(reasons[1]);
+    char reason[256] = {};
+    ssize_t got = read(reasons[0], reason, sizeof reason - 1);
+    close(reasons[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotMount) {
+        why = got > 0 ? reason : "cannot mount";
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Takes every free byte of the file system under `folder`.
+void fillDisk(const fs::path& folder) {
+    std::FILE* filler = std::fopen((folder / "filler").c_str(), "ab");
+    std::string block(4096, 'f');
+    for (size_t size = block.size(); filler && size > 0; size /= 2) {
+        while (std::fwrite(block.data(), 1, size, filler) == size && std::fflush(filler) == 0) {
+        }
+        std::clearerr(filler);
+    }
+    if (filler) {
+        std::fclose(filler);
+    }
+}
+
+class FullDiskTest : public StartupFailureTest {
+protected:
+    fs::path disk() const { return root_ / "disk"; }
+    fs::path data() const { return disk() / "data"; }
+    // The game's folder on the small disk, as this process's writable directory.
+    void useTheDisk() {
+        fs::create_directories(data());
+        engine::Files::instance().setWritablePath(data().string());
+        engine::Settings::instance().open((data() / "settings.db").string());
+    }
+    void freeTheDisk() { fs::remove(disk() / "filler"); }
+    // What the child leaves for the checks: its data folder and its log.
+    int handOver() {
+        endProcess();
+        engine::Settings::instance().close();
+        fs::copy(data(), root_ / "kept", fs::copy_options::recursive);
+        writeBytes(root_ / "kept.log", wholeLog_);
+        return 0;
+    }
+    // Runs the scenario on a disk of `bytes`; false (after a printed line) when this machine
+    // lets no test mount one.
+    bool onSmallDisk(size_t bytes, const std::function<void()>& scenario) {
+        std::string why;
+        int status = withSmallDisk(disk(), bytes,
+                                   [&] {
+                                       scenario();
+                                       return handOver();
+                                   },
+                                   why);
+        if (status < 0) {
+            std::printf("[ skipped  ] no small disk can be mounted here (%s)\n", why.c_str());
+            return false;
+        }
+        EXPECT_EQ(status, 0);
+        keptLog_ = readBytes(root_ / "kept.log");
+        return status == 0;
+    }
+    bool keptLogSays(const std::string& part) const {
+        return keptLog_.find(part) != std::string::npos;
+    }
+    // The clears the child made, for the checks here.
+    void clearedInTheChild(int count) {
+        for (int n = 0; n < count; ++n) {
+            cleared_.add(clearNumber(n));
+        }
+    }
+
+    std::string keptLog_;
+};
+
+// The very first start on a full disk: no copy can be made, the game runs without progress,
+// and its clears wait in memory until there is room for the journal; the next start puts the
+// database in place and writes them.
+TEST_F(FullDiskTest, FirstStartOnAFullDiskLosesNoClear) {
+    bool ran = onSmallDisk(512 * 1024, [&] {
+        fs::create_directories(data());
+        fillDisk(disk());
+        useTheDisk();
+        start();
+        clearLevels(1);  // nowhere to write it, not even the journal
+        freeTheDisk();
+        clearLevels(1);  // no table yet, but room for the journal now
+        endProcess();
+        engine::Settings::instance().close();
+        useTheDisk();
+        start();
+    });
+    if (!ran) {
+        GTEST_SKIP() << "mounting a small disk is not allowed here";
+    }
+    clearedInTheChild(2);
+    EXPECT_EQ(expectEveryClearKept(root_ / "kept" / "stage"), 0u);
+    EXPECT_TRUE(keptLogSays("failed, old file kept")) << keptLog_;
+    EXPECT_TRUE(keptLogSays("No space left on device")) << keptLog_;
+    EXPECT_TRUE(keptLogSays("2 cleared levels from stage.pending written into the progress "
+                            "database"))
+        << keptLog_;
+    EXPECT_FALSE(fs::exists(root_ / "kept" / "stage.damaged"));
+}
+
+// The disk fills up while the game runs: the clear that cannot be stored is logged, kept in
+// the journal's room, and written at the next start (the game ended first) or with the next
+// clear once there is room again (it did not).
+TEST_F(FullDiskTest, FullDiskDuringARecordLosesNoClear) {
+    bool ran = onSmallDisk(1024 * 1024, [&] {
+        useTheDisk();
+        start();
+        clearLevels(20);
+        fillDisk(disk());
+        clearLevels(1);
+        endProcess();  // before any write could succeed
+        freeTheDisk();
+        start();
+        fillDisk(disk());
+        clearLevels(1);
+        freeTheDisk();
+        clearLevels(1);
+    });
+    if (!ran) {
+        GTEST_SKIP() << "mounting a small disk is not allowed here";
+    }
+    clearedInTheChild(23);
+    EXPECT_EQ(expectEveryClearKept(root_ / "kept" / "stage"), 0u);
+    EXPECT_TRUE(keptLogSays("database or disk is full")) << keptLog_;
+    EXPECT_TRUE(keptLogSays("level 0/0/1 cleared in 14 moves and 40 s: kept until the "
+                            "progress database can take it"))
+        << keptLog_;
+    EXPECT_TRUE(keptLogSays("1 cleared levels from stage.pending written into the progress "
+                            "database"))
+        << keptLog_;
+    EXPECT_FALSE(keptLogSays("kept in memory only")) << keptLog_;
 }
 
 }  // namespace

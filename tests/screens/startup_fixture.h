@@ -46,7 +46,10 @@ protected:
         savedRoots_ = engine::Files::instance().getAssetRoots();
         engine::Files::instance().setWritablePath(dataDir().string());
         engine::Settings::instance().open((dataDir() / "settings.db").string());
-        engine::setLogSink([this](const std::string& line) { logLines_.push_back(line); });
+        engine::setLogSink([this](const std::string& line) {
+            logLines_.push_back(line);
+            wholeLog_ += line + "\n";
+        });
     }
     void TearDown() override {
         endProcess();
@@ -114,7 +117,8 @@ protected:
 
     fs::path root_;
     std::vector<std::string> savedRoots_;
-    std::vector<std::string> logLines_;
+    std::vector<std::string> logLines_;  // since the last start
+    std::string wholeLog_;               // of the whole test
 };
 
 }  // namespace startup

@@ -4,8 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +16,7 @@
 
 #include "engine/audio.h"
 #include "engine/files.h"
+#include "engine/folder_lock.h"
 #include "engine/log.h"
 #include "engine/scene_runner.h"
 #include "engine/settings.h"
@@ -323,6 +327,75 @@ TEST_F(StartupTest, RealRestartKeepsProgressAndTheSoundSwitch) {
     EXPECT_EQ(shownSoundPictures, std::vector<std::string>{"icon_sound_off.png"});
     SQLiteHelper progress((folder / "stage").string());
     EXPECT_TRUE(hasProgress());
+}
+
+// Runs the built game with `arguments`; its output lands in root/name.out and root/name.err.
+int runGame(const fs::path& root, const std::string& name, const std::string& arguments) {
+    const std::string game = DOTWEAVE_BINARY_DIR "/src/dotweave";
+    std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + game + " " +
+                          arguments + " >" + (root / (name + ".out")).string() + " 2>" +
+                          (root / (name + ".err")).string();
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every file of a folder with its bytes and time of change.
+std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(const fs::path& dir) {
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        files[entry.path().filename().string()] = {readBytes(entry.path()),
+                                                   fs::last_write_time(entry.path())};
+    }
+    return files;
+}
+
+// A second copy of the game on a folder another one holds stops at once with status 3, says
+// why, and leaves every file as it was; once the folder is free the game starts on it as usual.
+TEST_F(StartupTest, SecondCopyOnAHeldFolderStopsAndTouchesNothing) {
+    fs::path folder = root_ / "player";
+    std::string play = "--no-render --frames 2 --data-dir " + folder.string();
+    ASSERT_EQ(runGame(root_, "first", play), 0) << readBytes(root_ / "first.err");
+    auto before = snapshot(folder);
+    ASSERT_TRUE(before.count("stage") && before.count("lock"));
+
+    engine::FolderLock held;
+    ASSERT_EQ(held.take(folder.string() + "/"), engine::FolderLock::Result::Taken);
+    EXPECT_EQ(runGame(root_, "second", play), 3);
+    std::string said = readBytes(root_ / "second.err");
+    EXPECT_NE(said.find("DotWeave: another copy of the game is using the data folder " +
+                        folder.string() + "/; this one stops"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("stage"), std::string::npos) << said;
+    EXPECT_EQ(snapshot(folder), before);
+
+    held.release();
+    EXPECT_EQ(runGame(root_, "third", play), 0) << readBytes(root_ / "third.err");
+}
+
+TEST_F(StartupTest, CommandLineSaysWhatItTakes) {
+    EXPECT_EQ(runGame(root_, "help", "--help"), 0);
+    std::string help = readBytes(root_ / "help.out");
+    EXPECT_NE(help.find("\n--data-dir DIR  "), std::string::npos) << help;
+    EXPECT_NE(help.find("3 when another copy"), std::string::npos) << help;
+    struct Case {
+        const char* arguments;
+        const char* message;
+    } bad[] = {
+        {"--no-such-option", "DotWeave: unknown option \"--no-such-option\""},
+        {"--headless stray", "DotWeave: unknown option \"stray\""},
+        {"--frames", "DotWeave: --frames needs a number of frames"},
+        {"--data-dir", "DotWeave: --data-dir needs a file name"},
+    };
+    for (const Case& c : bad) {
+        EXPECT_EQ(runGame(root_, "bad", "--data-dir " + (root_ / "never").string() + " " +
+                                            c.arguments),
+                  2)
+            << c.arguments;
+        EXPECT_NE(readBytes(root_ / "bad.err").find(c.message), std::string::npos)
+            << readBytes(root_ / "bad.err");
+    }
+    EXPECT_FALSE(fs::exists(root_ / "never"));
 }
 
 TEST(AppDelegateMoments, BackgroundStopsTheLoopAndForegroundRestartsIt) {
