@@ -197,9 +197,9 @@ struct Settings::Impl {
     }
 
     void write(const std::string& key, const Value& value) {
-        size_t bytes = std::max(key.size(), value.getType() == Value::Type::String
-                                                ? value.asString().size()
-                                                : size_t{0});
+        size_t bytes =
+            std::max(key.size(),
+                     value.getType() == Value::Type::String ? value.asString().size() : size_t{0});
         if (bytes > kLongestValue) {
             log("Settings: %zu bytes are more than a key or value may hold (%zu); not stored",
                 bytes, kLongestValue);

@@ -63,8 +63,7 @@ void AppDelegate::launchSetUp() {
                         written ? "written into the progress database" : "still pending");
         }
         if (!outcome.setAsideAs.empty()) {
-            engine::log("%zu records saved from %s%s", outcome.salvaged,
-                        outcome.setAsideAs.c_str(),
+            engine::log("%zu records saved from %s%s", outcome.salvaged, outcome.setAsideAs.c_str(),
                         written ? "" : ", kept pending until the progress database takes them");
         }
     } else if (!outcome.setAsideAs.empty()) {

@@ -87,8 +87,8 @@ Row DataHelper::Get(int mode, int grid, int level) {
         return Row{{"status", -1}};
     }
     if (rows.empty()) {
-        return Row{{"mode", mode},           {"grid", grid},          {"level", level},
-                   {"status", ""},           {"move", waiting->move}, {"time", waiting->time},
+        return Row{{"mode", mode}, {"grid", grid},          {"level", level},
+                   {"status", ""}, {"move", waiting->move}, {"time", waiting->time},
                    {"star", 1}};
     }
     Row row = rows.front();
@@ -106,7 +106,8 @@ bool DataHelper::LevelComplate(int mode, int grid, int level) {
 
 int DataHelper::totalComleteGrid(int mode, int grid) {
     RowList rows = run(gridQuery(mode, grid));
-    return static_cast<int>(rows.size()) + (pending().empty() ? 0 : pendingBeyond(rows, mode, grid));
+    return static_cast<int>(rows.size()) +
+           (pending().empty() ? 0 : pendingBeyond(rows, mode, grid));
 }
 
 int DataHelper::totalComleteMode(int mode) {
@@ -118,9 +119,10 @@ void DataHelper::updateLeveLComplate(int mode, int grid, int level, int move, in
     PendingRecords& records = PendingRecords::instance();
     records.add({mode, grid, level, move, time});
     if (!writePending()) {
-        engine::log("level %d/%d/%d cleared in %d moves and %d s: kept until the progress "
-                    "database can take it",
-                    mode, grid, level, move, time);
+        engine::log(
+            "level %d/%d/%d cleared in %d moves and %d s: kept until the progress "
+            "database can take it",
+            mode, grid, level, move, time);
         records.save();
     }
 }

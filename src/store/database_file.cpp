@@ -16,8 +16,8 @@ using Verdict = DatabaseFile::Verdict;
 // (busy, locked, permissions, I/O, memory) says nothing about them.
 Verdict failure(sqlite3* db, int result) {
     int primary = result & 0xFF;
-    State state = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? State::Damaged
-                                                                        : State::Unreadable;
+    State state =
+        primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? State::Damaged : State::Unreadable;
     return {state, sqlite3_errmsg(db)};
 }
 
@@ -106,13 +106,13 @@ bool DatabaseFile::holdsProgressTable(const std::vector<unsigned char>& image) {
             }
             std::vector<std::string> tables;
             Verdict verdict{State::Whole, ""};
-            found = sqlite3_deserialize(db, "main", copy, size, size,
-                                        SQLITE_DESERIALIZE_FREEONCLOSE |
-                                            SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
-                    rowsOf(db,
-                           "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'info'",
-                           tables, verdict) &&
-                    !tables.empty();
+            found =
+                sqlite3_deserialize(db, "main", copy, size, size,
+                                    SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) ==
+                    SQLITE_OK &&
+                rowsOf(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'info'",
+                       tables, verdict) &&
+                !tables.empty();
         }
     }
     sqlite3_close(db);

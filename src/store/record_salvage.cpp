@@ -68,8 +68,8 @@ bool recordAt(const unsigned char* bytes, size_t size, size_t at, FoundRow& foun
     const unsigned char* types = bytes + at + 1;
     size_t bodySize = 0;
     for (int column = 0; column < kColumns; ++column) {
-        bool allowed = integerBytes(types[column]) >= 0 ||
-                       (column == kStatusColumn && types[column] == 0);
+        bool allowed =
+            integerBytes(types[column]) >= 0 || (column == kStatusColumn && types[column] == 0);
         if (!allowed) {
             return false;
         }

@@ -296,8 +296,8 @@ TEST(AutomationOptionsTest, HelpListsEveryOption) {
     for (const char* option :
          {"--headless  ", "--no-render  ", "--fixed-frame-time  ", "--replay FILE  ",
           "--record FILE  ", "--set-int KEY=V  ", "--set-bool KEY=true|false  ",
-          "--set-string KEY=V  ", "--dump-state FILE  ", "--screenshot FILE  ",
-          "--data-dir DIR  ", "--frames N  ", "--seed N  ", "--help  ",
+          "--set-string KEY=V  ", "--dump-state FILE  ", "--screenshot FILE  ", "--data-dir DIR  ",
+          "--frames N  ", "--seed N  ", "--help  ",
           "--window-size WxH  the window's size in pixels (headless too)\n"}) {
         EXPECT_NE(text.find(std::string("\n") + option), std::string::npos) << option;
     }

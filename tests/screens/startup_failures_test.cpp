@@ -100,8 +100,8 @@ protected:
         for (const auto& [key, record] : cleared_) {
             auto found = stored.find(key);
             if (found == stored.end()) {
-                EXPECT_TRUE(bytesGone.count(key)) << "lost " << record.mode << "/" << record.grid
-                                                  << "/" << record.level;
+                EXPECT_TRUE(bytesGone.count(key))
+                    << "lost " << record.mode << "/" << record.grid << "/" << record.level;
                 continue;
             }
             if (!bytesGone.count(key)) {
@@ -163,7 +163,7 @@ TEST_F(StartupFailureTest, StageHeldUnderAnExclusiveLockIsKept) {
     clearLevels(1);
     EXPECT_TRUE(loggedPart("kept until the progress database can take it"));
     EXPECT_TRUE(DataHelper::LevelComplate(0, 0, 2));  // the pending clear counts at once
-    endProcess();  // the game ends while the file is still held
+    endProcess();                                     // the game ends while the file is still held
     EXPECT_EQ(readBytes(stage()), before);
 
     holder.release();
@@ -281,10 +281,10 @@ TEST_F(StartupFailureTest, StageTruncatedAtAPageBoundaryIsRepaired) {
                 }
             }
             size_t saved = stored.size() - fromTheIndex;
-            std::printf("[ table    ] %d levels, cut at %zu of %zu pages: %zu saved with their "
-                        "values, %zu more from the index alone, %zu lost with their page\n",
-                        levels, kept, pages, saved, fromTheIndex,
-                        onCutPages.size() - fromTheIndex);
+            std::printf(
+                "[ table    ] %d levels, cut at %zu of %zu pages: %zu saved with their "
+                "values, %zu more from the index alone, %zu lost with their page\n",
+                levels, kept, pages, saved, fromTheIndex, onCutPages.size() - fromTheIndex);
             EXPECT_TRUE(loggedPart(std::to_string(stored.size()) + " records saved from "))
                 << logText();
         }
@@ -346,9 +346,10 @@ TEST_F(StartupFailureTest, BitFlippedStageLosesNoClearedLevel) {
             break;
         }
     }
-    std::printf("[ table    ] %d bit flips: %d kept (SQLite sees no damage), %d set aside and "
-                "repaired; %d hit a row's own bytes; %d levels stored that were not cleared\n",
-                kFlips, keptWhole, repaired, rowsHit, strangers);
+    std::printf(
+        "[ table    ] %d bit flips: %d kept (SQLite sees no damage), %d set aside and "
+        "repaired; %d hit a row's own bytes; %d levels stored that were not cleared\n",
+        kFlips, keptWhole, repaired, rowsHit, strangers);
 }
 
 // Runs `scenario` in a child process with a tmpfs of `bytes` mounted on `at`, in a mount
@@ -451,12 +452,13 @@ protected:
     // lets no test mount one.
     bool onSmallDisk(size_t bytes, const std::function<void()>& scenario) {
         std::string why;
-        int status = withSmallDisk(disk(), bytes,
-                                   [&] {
-                                       scenario();
-                                       return handOver();
-                                   },
-                                   why);
+        int status = withSmallDisk(
+            disk(), bytes,
+            [&] {
+                scenario();
+                return handOver();
+            },
+            why);
         if (status < 0) {
             std::printf("[ skipped  ] no small disk can be mounted here (%s)\n", why.c_str());
             return false;
@@ -502,8 +504,9 @@ TEST_F(FullDiskTest, FirstStartOnAFullDiskLosesNoClear) {
     EXPECT_EQ(expectEveryClearKept(root_ / "kept" / "stage"), 0u);
     EXPECT_TRUE(keptLogSays("failed, old file kept")) << keptLog_;
     EXPECT_TRUE(keptLogSays("No space left on device")) << keptLog_;
-    EXPECT_TRUE(keptLogSays("2 cleared levels from stage.pending written into the progress "
-                            "database"))
+    EXPECT_TRUE(
+        keptLogSays("2 cleared levels from stage.pending written into the progress "
+                    "database"))
         << keptLog_;
     EXPECT_FALSE(fs::exists(root_ / "kept" / "stage.damaged"));
 }
@@ -532,11 +535,13 @@ TEST_F(FullDiskTest, FullDiskDuringARecordLosesNoClear) {
     clearedInTheChild(23);
     EXPECT_EQ(expectEveryClearKept(root_ / "kept" / "stage"), 0u);
     EXPECT_TRUE(keptLogSays("database or disk is full")) << keptLog_;
-    EXPECT_TRUE(keptLogSays("level 0/0/1 cleared in 14 moves and 40 s: kept until the "
-                            "progress database can take it"))
+    EXPECT_TRUE(
+        keptLogSays("level 0/0/1 cleared in 14 moves and 40 s: kept until the "
+                    "progress database can take it"))
         << keptLog_;
-    EXPECT_TRUE(keptLogSays("1 cleared levels from stage.pending written into the progress "
-                            "database"))
+    EXPECT_TRUE(
+        keptLogSays("1 cleared levels from stage.pending written into the progress "
+                    "database"))
         << keptLog_;
     EXPECT_FALSE(keptLogSays("kept in memory only")) << keptLog_;
 }

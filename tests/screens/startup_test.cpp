@@ -8,9 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,9 +22,9 @@
 #include "engine/settings.h"
 #include "level/game_option.h"
 #include "screens/app_delegate.h"
+#include "startup_fixture.h"
 #include "store/data_helper.h"
 #include "store/setting_keys.h"
-#include "startup_fixture.h"
 
 namespace {
 
@@ -388,9 +388,9 @@ TEST_F(StartupTest, CommandLineSaysWhatItTakes) {
         {"--data-dir", "DotWeave: --data-dir needs a file name"},
     };
     for (const Case& c : bad) {
-        EXPECT_EQ(runGame(root_, "bad", "--data-dir " + (root_ / "never").string() + " " +
-                                            c.arguments),
-                  2)
+        EXPECT_EQ(
+            runGame(root_, "bad", "--data-dir " + (root_ / "never").string() + " " + c.arguments),
+            2)
             << c.arguments;
         EXPECT_NE(readBytes(root_ / "bad.err").find(c.message), std::string::npos)
             << readBytes(root_ / "bad.err");

@@ -111,8 +111,8 @@ TEST_F(StoreTest, RecordTheDatabaseCannotTakeIsKeptAndWrittenLater) {
                         "database can take it"),
               logLines().end());
 
-    std::string schema = engine::Files::instance().getStringFromFile(DOTWEAVE_SOURCE_DIR
-                                                                     "/assets/src/data.sql");
+    std::string schema =
+        engine::Files::instance().getStringFromFile(DOTWEAVE_SOURCE_DIR "/assets/src/data.sql");
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(pathIn("empty.db").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, schema.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);

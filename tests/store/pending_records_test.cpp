@@ -82,9 +82,9 @@ TEST_F(PendingRecordsTest, TornOrDamagedLinesAreSkipped) {
     std::ofstream(journal(), std::ios::binary) << text;
     restart();
     EXPECT_TRUE(pending().empty());
-    EXPECT_NE(std::find(logLines().begin(), logLines().end(),
-                        journal() + ": 4 unreadable lines skipped"),
-              logLines().end());
+    EXPECT_NE(
+        std::find(logLines().begin(), logLines().end(), journal() + ": 4 unreadable lines skipped"),
+        logLines().end());
 }
 
 TEST_F(PendingRecordsTest, WithoutAJournalRecordsLiveInMemoryOnly) {

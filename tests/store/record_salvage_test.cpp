@@ -62,7 +62,8 @@ TEST_F(RecordSalvageTest, DuplicatesKeepTheBetterOfEachValue) {
     ASSERT_EQ(sqlite3_open(stage().c_str(), &db), SQLITE_OK);
     sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
     // Level 7 (grid 3, mode 1) was 12 moves and 37 s; the new row has fewer moves only.
-    sqlite3_exec(db, "INSERT INTO info(mode, grid, level, move, time, star) VALUES(1, 3, 7, 4, 99, 1)",
+    sqlite3_exec(db,
+                 "INSERT INTO info(mode, grid, level, move, time, star) VALUES(1, 3, 7, 4, 99, 1)",
                  nullptr, nullptr, nullptr);
     // The files as a killed game leaves them (closing folds the log in).
     for (const char* suffix : {"", "-wal"}) {

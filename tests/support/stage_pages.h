@@ -10,10 +10,10 @@
 namespace testsupport {
 
 struct StoredCell {
-    size_t page = 0;  // 1-based
+    size_t page = 0;            // 1-based
     size_t begin = 0, end = 0;  // byte range in the file
-    bool table = false;  // a table row; else an index entry
-    int64_t rowid = 0;   // of a table row
+    bool table = false;         // a table row; else an index entry
+    int64_t rowid = 0;          // of a table row
 };
 
 inline uint64_t readVarint(const std::string& bytes, size_t& at) {
@@ -37,7 +37,8 @@ inline std::vector<StoredCell> leafCells(const std::string& bytes) {
     if (bytes.size() < 100) {
         return cells;
     }
-    size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    size_t pageSize =
+        (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
     pageSize = pageSize == 1 ? 65536 : pageSize;
     for (size_t page = 1; page * pageSize <= bytes.size(); ++page) {
         size_t start = (page - 1) * pageSize;
