@@ -36,8 +36,8 @@ size_t characterStart(const char* text, size_t at) {
 
 void log(const char* format, ...) {
     // Formatted into a fixed buffer: a huge value (a damaged file, a hostile setting) costs
-    // one pass over its bytes, never a copy of them.
-    // One byte past the longest line, to see whether the cut falls inside a character.
+    // one pass over its bytes, never a copy of them. One byte more than the longest line shows
+    // whether the cut falls inside a character.
     char buffer[kLongestLogLine + 2];
     va_list args;
     va_start(args, format);

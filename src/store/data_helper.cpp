@@ -57,9 +57,9 @@ int pendingBeyond(const RowList& rows, int mode, int grid = -1) {
     return count;
 }
 
-// The spec'd recording step for one record: the stored one read, the better of each value
-// kept, the row inserted. False when any statement failed: a failed read must not be taken
-// for "no record yet", or a worse result would replace the stored one.
+// Recording one clear: the stored record read, the better of each value kept, the row
+// inserted. False when any statement failed: a failed read must not be taken for "no record
+// yet", or a worse result would replace the stored one.
 bool write(SQLiteHelper& helper, ProgressRecord record) {
     RowList rows = helper.performQuery(levelQuery(record.mode, record.grid, record.level));
     if (helper.lastStatementFailed()) {

@@ -90,10 +90,11 @@ bool recordAt(const unsigned char* bytes, size_t size, size_t at, FoundRow& foun
         }
         framed = varint && bytes[at - idBytes - 1] == payload;
         if (framed) {
-            found.rowid = 0;
+            uint64_t rowid = 0;
             for (size_t i = idBytes; i >= 1; --i) {
-                found.rowid = (found.rowid << 7) | (bytes[at - i] & 0x7F);
+                rowid = (rowid << 7) | (bytes[at - i] & 0x7F);
             }
+            found.rowid = static_cast<int64_t>(rowid);
         }
     }
     if (!framed) {
