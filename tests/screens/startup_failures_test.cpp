@@ -317,7 +317,7 @@ TEST_F(StartupFailureTest, BitFlippedStageLosesNoClearedLevel) {
     std::vector<testsupport::StoredCell> cells = testsupport::leafCells(whole);
     std::mt19937 random(20261223);
     constexpr int kFlips = 300;
-    int keptWhole = 0, repaired = 0, rowsHit = 0, strangers = 0;
+    int keptWhole = 0, repaired = 0, rowsHit = 0, otherValues = 0, strangers = 0;
     for (int flip = 0; flip < kFlips; ++flip) {
         size_t at = random() % whole.size();
         int bit = static_cast<int>(random() % 8);
@@ -339,6 +339,13 @@ TEST_F(StartupFailureTest, BitFlippedStageLosesNoClearedLevel) {
             EXPECT_TRUE(loggedPart(" records saved from ")) << logText();
         }
         strangers += static_cast<int>(expectEveryClearKept(stage(), hit));
+        bool whole = false;
+        auto stored = storedRecords(stage(), whole);
+        for (const ProgressRecord::Key& key : hit) {
+            auto [mode, grid, level] = key;
+            const ProgressRecord* played = cleared_.find(mode, grid, level);
+            otherValues += stored[key] != std::make_pair(played->move, played->time) ? 1 : 0;
+        }
         // The repaired or kept file takes the next clear.
         DataHelper::updateLeveLComplate(1, 9, 500, 9, 9);
         EXPECT_TRUE(PendingRecords::instance().empty()) << logText();
@@ -348,8 +355,9 @@ TEST_F(StartupFailureTest, BitFlippedStageLosesNoClearedLevel) {
     }
     std::printf(
         "[ table    ] %d bit flips: %d kept (SQLite sees no damage), %d set aside and "
-        "repaired; %d hit a row's own bytes; %d levels stored that were not cleared\n",
-        kFlips, keptWhole, repaired, rowsHit, strangers);
+        "repaired; no cleared level lost; %d hit a row's own bytes (%d of those rows now hold "
+        "other values); %d levels stored that were not cleared\n",
+        kFlips, keptWhole, repaired, rowsHit, otherValues, strangers);
 }
 
 // Runs `scenario` in a child process with a tmpfs of `bytes` mounted on `at`, in a mount
