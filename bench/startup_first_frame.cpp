@@ -4,9 +4,14 @@
 // Each program marks its drawn frame by closing a file right after it (the game through a state
 // dump after its first frame, the baseline through a file of its own); the time to that moment is
 // the figure. The time to the end of the process (tear-down included) is printed beside it.
+//
+// The game always locks its data folder and checks its progress database, so the start-up
+// without them is the start-up less their cost, which is timed here in this process on the
+// same folder (and on a database holding every level, the largest a player can have).
 #include <SDL.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +25,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "engine/folder_lock.h"
+#include "store/database_file.h"
 
 extern char** environ;
 
@@ -120,6 +128,42 @@ bool allRan(const std::vector<Times>& runs) {
     return std::all_of(runs.begin(), runs.end(), [](const Times& t) { return t.firstFrame >= 0; });
 }
 
+// Median time of taking and dropping the folder lock and checking the database in `folder`.
+double lockAndCheckMs(const fs::path& folder) {
+    std::vector<double> times;
+    for (int i = 0; i < 50; ++i) {
+        auto begin = std::chrono::steady_clock::now();
+        engine::FolderLock lock;
+        bool taken = lock.take(folder.string() + "/") == engine::FolderLock::Result::Taken;
+        bool whole =
+            DatabaseFile::examine((folder / "stage").string()).state == DatabaseFile::State::Whole;
+        lock.release();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count());
+        if (!taken || !whole) {
+            return -1;
+        }
+    }
+    return median(times);
+}
+
+// A copy of the folder's database with every level of both modes cleared.
+fs::path everyLevelCleared(const fs::path& folder) {
+    fs::path full = folder / "every-level";
+    fs::create_directories(full);
+    fs::copy_file(folder / "stage", full / "stage", fs::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    sqlite3_open((full / "stage").c_str(), &db);
+    sqlite3_exec(db,
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+                 "INSERT INTO info(mode, grid, level, move, time, star) "
+                 "SELECT i / 1500, i / 150 % 10, i % 150, 9 + i % 7, 30 + i % 90, 1 FROM n",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return full;
+}
+
 double medianOf(const std::vector<Times>& runs, double Times::*field) {
     std::vector<double> values;
     for (const Times& t : runs) {
@@ -162,9 +206,11 @@ int main(int argc, char** argv) {
         gameTimes.push_back(runOnce(gameRun, markDir));
         baselineTimes.push_back(runOnce(baselineRun, markDir));
     }
+    double guards = lockAndCheckMs(dataDir);
+    double guardsFull = lockAndCheckMs(everyLevelCleared(dataDir));
     fs::remove_all(dataDir);
     fs::remove_all(markDir);
-    if (!allRan(gameTimes) || !allRan(baselineTimes)) {
+    if (!allRan(gameTimes) || !allRan(baselineTimes) || guards < 0 || guardsFull < 0) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
     }
@@ -180,11 +226,17 @@ int main(int argc, char** argv) {
         "; to the end of the process %.1f ms\n",
         kRuns, baselineMedian, medianOf(baselineTimes, &Times::whole));
     std::printf("ratio: %.2fx (target <= 3x)\n", ratio);
+    std::printf(
+        "folder lock + database check, median of 50 in this process: %.3f ms on this start's "
+        "database, %.3f ms on one of all 3,000 levels (target together < 5)\n",
+        guards, guardsFull);
+    std::printf("start to first main-menu frame without them: %.1f ms (with them: %.1f ms)\n",
+                gameMedian - guards, gameMedian);
     // Both figures are wall times: a busy machine stretches them, the ratio much less.
     double load[1] = {0};
     if (getloadavg(load, 1) == 1) {
         std::printf("machine load average over the last minute: %.1f on %ld cores\n", load[0],
                     sysconf(_SC_NPROCESSORS_ONLN));
     }
-    return gameMedian < 150 && ratio <= 3 ? 0 : 2;
+    return gameMedian < 150 && ratio <= 3 && guardsFull < 5 ? 0 : 2;
 }

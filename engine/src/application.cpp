@@ -5,12 +5,14 @@
 #include <emscripten.h>
 #endif
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "engine/audio.h"
 #include "engine/automation.h"
 #include "engine/files.h"
+#include "engine/folder_lock.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene_runner.h"
@@ -65,6 +67,36 @@ bool readScript(const std::string& path, std::vector<ReplayCommand>& script) {
     }
     script = std::move(*parsed);
     return true;
+}
+
+// One game per data folder: a second copy would read progress the first is about to change and
+// write over what it writes. In a browser every tab runs its own copy of the folder in memory,
+// and a phone runs one process, so only the desktop needs it (it costs nothing elsewhere).
+bool lockDataFolder(FolderLock& lock, const std::string& folder) {
+#ifdef __EMSCRIPTEN__
+    (void)lock;
+    (void)folder;
+    return true;
+#else
+    switch (lock.take(folder)) {
+        case FolderLock::Result::Taken:
+            return true;
+        case FolderLock::Result::HeldElsewhere: {
+            const char* message = "DotWeave: another copy of the game is using the data folder";
+            log("%s %s; this one stops", message, folder.c_str());
+#ifdef __ANDROID__
+            std::fprintf(stderr, "%s %s; this one stops\n", message, folder.c_str());
+#endif
+            return false;
+        }
+        case FolderLock::Result::Unavailable:
+            // A folder that cannot hold a lock file is still the player's: play without it.
+            log("DotWeave: cannot lock the data folder (%s); carrying on without the lock",
+                lock.error().c_str());
+            return true;
+    }
+    return true;
+#endif
 }
 
 class FrameLoop {
@@ -228,7 +260,10 @@ int Application::run(int argc, char** argv) {
         return 2;
     }
     const AutomationOptions& options = *parsed;
-    extraArguments_ = options.extra;
+    if (options.help) {
+        std::fputs(automationHelp().c_str(), stdout);
+        return 0;
+    }
     std::vector<ReplayCommand> script;
     if (!options.replayFile.empty() && !readScript(options.replayFile, script)) {
         return 2;
@@ -239,6 +274,11 @@ int Application::run(int argc, char** argv) {
     Files& files = Files::instance();
     if (!options.dataDir.empty()) {
         files.setWritablePath(options.dataDir);
+    }
+    // Taken before anything reads or writes the folder, held until run() returns.
+    FolderLock folderLock;
+    if (!lockDataFolder(folderLock, files.getWritablePath())) {
+        return kExitFolderInUse;
     }
     Settings::instance().open(files.getWritablePath() + "settings.db");
     applySettings(options);

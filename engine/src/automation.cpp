@@ -186,6 +186,10 @@ std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv, s
             options.fixedFrameTime = true;
             continue;
         }
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
         if (arg == "--no-render") {
             options.headless = true;
             options.noRender = true;
@@ -253,9 +257,32 @@ std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv, s
             options.seed = static_cast<uint32_t>(seed);
             continue;
         }
-        options.extra.push_back(arg);
+        error = "unknown option \"" + arg + "\" (--help lists the options)";
+        return std::nullopt;
     }
     return options;
+}
+
+std::string automationHelp() {
+    return "Usage: dotweave [OPTION]...\n"
+           "--headless  no visible window (offscreen GL), null audio, fixed frame time 1/60 s\n"
+           "--no-render  also skips drawing (long bot runs)\n"
+           "--fixed-frame-time  every frame one frame interval long, with a window and sound\n"
+           "--window-size WxH  the window's size in pixels (headless too)\n"
+           "--replay FILE  feeds a replay script (touch, key, wait, screenshot, dump lines)\n"
+           "--record FILE  writes the input of a real session in the replay format\n"
+           "--set-int KEY=V  writes an int setting before launch (repeatable)\n"
+           "--set-bool KEY=true|false  writes a bool setting before launch (repeatable)\n"
+           "--set-string KEY=V  writes a string setting before launch (repeatable)\n"
+           "--dump-state FILE  writes the state dump (JSON) at the end of the run\n"
+           "--screenshot FILE  writes a PNG of the last frame\n"
+           "--data-dir DIR  keeps every written file (settings, progress database) in DIR\n"
+           "--frames N  runs N more frames after the script (or N frames without one)\n"
+           "--seed N  fixes the random source, so screenshots repeat exactly\n"
+           "--help  lists these options\n"
+           "Exit status: 0 at the end of a run, 1 when the launch fails, 2 for an unknown option,\n"
+           "a missing value or a bad replay script, 3 when another copy of the game is using\n"
+           "the data folder.\n";
 }
 
 std::optional<std::vector<ReplayCommand>> parseReplayScript(const std::string& text,

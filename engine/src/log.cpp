@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 #ifdef __ANDROID__
 #include <android/log.h>
@@ -25,22 +24,32 @@ void writePlatformLog(const std::string& line) {
 #endif
 }
 
+// A cut never splits a UTF-8 character: it moves back to the start of the one it would split.
+size_t characterStart(const char* text, size_t at) {
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+        --at;
+    }
+    return at;
+}
+
 }  // namespace
 
 void log(const char* format, ...) {
+    // Formatted into a fixed buffer: a huge value (a damaged file, a hostile setting) costs
+    // one pass over its bytes, never a copy of them. One byte more than the longest line shows
+    // whether the cut falls inside a character.
+    char buffer[kLongestLogLine + 2];
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string line;
-    if (length > 0) {
-        std::vector<char> buffer(static_cast<size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        line.assign(buffer.data(), static_cast<size_t>(length));
-    }
+    int length = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
+    std::string line;
+    if (length > 0 && static_cast<size_t>(length) <= kLongestLogLine) {
+        line.assign(buffer, static_cast<size_t>(length));
+    } else if (length > 0) {
+        line.assign(buffer, characterStart(buffer, kLongestLogLine));
+        line += "... [line cut: " + std::to_string(length) + " bytes in all]";
+    }
     if (sink()) {
         sink()(line);
     } else {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/files.h"
@@ -17,6 +18,18 @@ namespace {
 constexpr const char* kIntType = "int";
 constexpr const char* kBoolType = "bool";
 constexpr const char* kStringType = "string";
+
+// Longer keys and values are refused on write and skipped on reading: no setting the game
+// writes comes near it, and one that size is damage or mischief.
+constexpr size_t kLongestValue = 64 * 1024;
+
+// Only an answer about the file itself makes it damaged. A busy, unreadable or full file is
+// the player's store all the same and stays where it is.
+bool isDamage(int result) {
+    int primary = result & 0xFF;
+    // SQLITE_ERROR on the store's own statements: a table that is not the store's.
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
+}
 
 bool fileExists(const std::string& path) {
     struct stat info;
@@ -50,10 +63,14 @@ void setAside(const std::string& path) {
 }  // namespace
 
 struct Settings::Impl {
+    enum class Opened { Ok, Damaged, Failed };
+
     std::string path;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     std::map<std::string, Value> values;
+    // Set by the first failure while opening: whether it says the file is damaged.
+    bool damaged = false;
 
     ~Impl() { closeDatabase(); }
 
@@ -68,22 +85,29 @@ struct Settings::Impl {
         }
     }
 
+    // Notes whether the failure SQLite just reported makes the file damaged.
+    bool failed() {
+        damaged = isDamage(sqlite3_extended_errcode(db));
+        return false;
+    }
+
     bool exec(const char* sql) {
         char* error = nullptr;
         if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
             log("Settings: %s failed: %s", sql, error ? error : sqlite3_errmsg(db));
             sqlite3_free(error);
-            return false;
+            return failed();
         }
         return true;
     }
 
-    // Opens the file and reads every row; false when the file is not a usable store.
-    bool openDatabase() {
+    // Opens the file and reads every row.
+    Opened openDatabase() {
+        damaged = false;
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
             log("Settings: cannot open %s: %s", path.c_str(), db ? sqlite3_errmsg(db) : "");
-            return false;
+            return Opened::Failed;
         }
         sqlite3_busy_timeout(db, 2000);
         // Rollback journal with full syncs: a write either happened completely or not at all.
@@ -91,33 +115,40 @@ struct Settings::Impl {
             !exec("CREATE TABLE IF NOT EXISTS settings("
                   "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)") ||
             !checkIntegrity() || !load()) {
-            return false;
+            return damaged ? Opened::Damaged : Opened::Failed;
         }
         if (sqlite3_prepare_v2(db,
                                "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
                                "ON CONFLICT(key) DO UPDATE SET type = ?2, value = ?3",
                                -1, &upsert, nullptr) != SQLITE_OK) {
             log("Settings: cannot prepare the write: %s", sqlite3_errmsg(db));
-            return false;
+            failed();
+            return damaged ? Opened::Damaged : Opened::Failed;
         }
-        return true;
+        return Opened::Ok;
     }
 
     bool checkIntegrity() {
         sqlite3_stmt* check = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
             log("Settings: integrity check failed: %s", sqlite3_errmsg(db));
-            return false;
+            return failed();
         }
+        int step = sqlite3_step(check);
         bool ok = false;
-        if (sqlite3_step(check) == SQLITE_ROW) {
+        if (step == SQLITE_ROW) {
             const unsigned char* answer = sqlite3_column_text(check, 0);
             ok = answer && std::string(reinterpret_cast<const char*>(answer)) == "ok";
+            damaged = !ok;
+        } else {
+            failed();
+        }
+        if (!ok) {
+            log("Settings: integrity check of %s failed: %s", path.c_str(),
+                step == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0))
+                                   : sqlite3_errmsg(db));
         }
         sqlite3_finalize(check);
-        if (!ok) {
-            log("Settings: integrity check of %s failed", path.c_str());
-        }
         return ok;
     }
 
@@ -126,7 +157,7 @@ struct Settings::Impl {
         if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &query, nullptr) !=
             SQLITE_OK) {
             log("Settings: cannot read %s: %s", path.c_str(), sqlite3_errmsg(db));
-            return false;
+            return failed();
         }
         int rc;
         while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
@@ -136,6 +167,11 @@ struct Settings::Impl {
                 continue;
             }
             std::string kind = type;
+            if (sqlite3_column_bytes(query, 0) > static_cast<int>(kLongestValue) ||
+                sqlite3_column_bytes(query, 2) > static_cast<int>(kLongestValue)) {
+                log("Settings: a key or value of over %zu bytes; read as absent", kLongestValue);
+                continue;
+            }
             if (kind == kIntType) {
                 values[key] = Value(sqlite3_column_int(query, 2));
             } else if (kind == kBoolType) {
@@ -149,16 +185,26 @@ struct Settings::Impl {
                 log("Settings: key %s has an unknown type %s; ignored", key, type);
             }
         }
-        sqlite3_finalize(query);
         if (rc != SQLITE_DONE) {
             log("Settings: reading %s failed: %s", path.c_str(), sqlite3_errmsg(db));
+            failed();
+            sqlite3_finalize(query);
             values.clear();
             return false;
         }
+        sqlite3_finalize(query);
         return true;
     }
 
     void write(const std::string& key, const Value& value) {
+        size_t bytes =
+            std::max(key.size(),
+                     value.getType() == Value::Type::String ? value.asString().size() : size_t{0});
+        if (bytes > kLongestValue) {
+            log("Settings: %zu bytes are more than a key or value may hold (%zu); not stored",
+                bytes, kLongestValue);
+            return;
+        }
         values[key] = value;
         if (!upsert) {
             return;
@@ -202,14 +248,15 @@ Settings::~Settings() = default;
 void Settings::open(const std::string& path) {
     close();
     impl_->path = path;
-    if (impl_->openDatabase()) {
+    Impl::Opened opened = impl_->openDatabase();
+    if (opened == Impl::Opened::Ok) {
         return;
     }
     impl_->closeDatabase();
     impl_->values.clear();
-    if (fileExists(path)) {
+    if (opened == Impl::Opened::Damaged && fileExists(path)) {
         setAside(path);
-        if (impl_->openDatabase()) {
+        if (impl_->openDatabase() == Impl::Opened::Ok) {
             return;
         }
         impl_->closeDatabase();

@@ -1,6 +1,5 @@
 #include "screens/app_delegate.h"
 
-#include <filesystem>
 #include <string>
 
 #include "common/common.h"
@@ -10,76 +9,10 @@
 #include "engine/settings.h"
 #include "level/game_option.h"
 #include "screens/loading_scene.h"
-#include "store/database_file.h"
-#include "store/setting_keys.h"
+#include "screens/working_database.h"
+#include "store/data_helper.h"
+#include "store/pending_records.h"
 #include "store/sqlite_helper.h"
-
-namespace {
-
-constexpr char kShippedDatabase[] = "Data.db";
-constexpr char kWorkingDatabase[] = "stage";
-
-// The first of name, name-2, name-3 ... that is free, so nothing set aside earlier is lost.
-std::string freeName(const std::string& name) {
-    std::string candidate = name;
-    std::error_code error;
-    for (int n = 2; std::filesystem::exists(candidate, error); ++n) {
-        candidate = name + "-" + std::to_string(n);
-    }
-    return candidate;
-}
-
-// Moves a database and the files SQLite keeps beside it to asidePath. A journal or
-// write-ahead log left behind would be applied to the file that takes the old one's place.
-void setAside(const std::string& path, const std::string& asidePath) {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        std::error_code error;
-        if (std::filesystem::exists(path + suffix, error)) {
-            std::filesystem::rename(path + suffix, asidePath + suffix, error);
-            if (error) {
-                engine::log("cannot set aside %s%s: %s", path.c_str(), suffix,
-                            error.message().c_str());
-            }
-        }
-    }
-}
-
-bool mustCopyDatabase(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        setAside(path, path + ".stale");
-        return true;
-    }
-    // Opening it rolls back an interrupted write and folds in the write-ahead log, so a file
-    // kept from here on (as it is, or as stage.bak) is whole. One that does not open as a
-    // progress database is kept aside rather than deleted.
-    if (!DatabaseFile::holdsProgressTable(path)) {
-        if (DatabaseFile::holdsNothing(path)) {
-            // As SQLite makes it when it opens a missing file: nothing to keep.
-            engine::log("%s is empty, copied again", path.c_str());
-            std::filesystem::remove(path, error);
-            setAside(path, path + ".stale");
-        } else {
-            std::string asidePath = freeName(path + ".damaged");
-            engine::log("%s is not a progress database, set aside as %s", path.c_str(),
-                        asidePath.c_str());
-            setAside(path, asidePath);
-        }
-        return true;
-    }
-    engine::Settings& settings = engine::Settings::instance();
-    std::string stamp = settings.getString(setting::kDBKey, setting::kDBKeyDefault);
-    if (stamp.empty()) {
-        // No stamp beside a whole progress database: the settings were lost (a damaged store
-        // reads as empty), not the database changed. The player's records stay.
-        engine::log("%s kept, its version stamp was lost", path.c_str());
-        settings.setString(setting::kDBKey, setting::kDBVersion);
-        return false;
-    }
-    return stamp != setting::kDBVersion;
-}
-
-}  // namespace
 
 void AppDelegate::initContextAttributes() {
     engine::ContextAttributes attributes;
@@ -111,21 +44,30 @@ void AppDelegate::willEnterForeground() {
 }
 
 void AppDelegate::launchSetUp() {
-    engine::Files::instance().setSearchPaths({"data", "res", "fonts", "sound"});
+    engine::Files& files = engine::Files::instance();
+    files.setSearchPaths({"data", "res", "fonts", "sound"});
     std::string path = Common::dbFilePath();
     engine::log("%s", path.c_str());
-    if (mustCopyDatabase(path)) {
-        engine::Settings::instance().setString(setting::kDBKey, setting::kDBVersion);
-        if (DatabaseFile::holdsProgressTable(
-                engine::Files::instance().getBytesFromFile(kShippedDatabase))) {
-            Common::copyFileToDoc(kShippedDatabase, kWorkingDatabase);
-        } else {
-            engine::log("%s is not a progress database, %s kept", kShippedDatabase, path.c_str());
-        }
-    }
+    PendingRecords& pending = PendingRecords::instance();
+    pending.open(files.getWritablePath() + PendingRecords::kFileName);
+    size_t journalled = pending.records().size();
+    WorkingDatabase::Outcome outcome = WorkingDatabase::prepare(path);
     // Both live until the process ends; a second launch in one process reuses them.
     if (!SQLiteHelper::getInstance()) {
         new SQLiteHelper(path);
+    }
+    if (!pending.empty()) {
+        bool written = DataHelper::writePending();
+        if (journalled > 0) {
+            engine::log("%zu cleared levels from %s %s", journalled, PendingRecords::kFileName,
+                        written ? "written into the progress database" : "still pending");
+        }
+        if (!outcome.setAsideAs.empty()) {
+            engine::log("%zu records saved from %s%s", outcome.salvaged, outcome.setAsideAs.c_str(),
+                        written ? "" : ", kept pending until the progress database takes them");
+        }
+    } else if (!outcome.setAsideAs.empty()) {
+        engine::log("0 records saved from %s", outcome.setAsideAs.c_str());
     }
     if (!GameOption::getInstance()) {
         new GameOption();

@@ -1,7 +1,12 @@
 #include "store/data_helper.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
+
+#include "engine/log.h"
+#include "store/pending_records.h"
 
 namespace {
 
@@ -28,39 +33,120 @@ RowList run(const std::string& sql) {
     return helper ? helper->performQuery(sql) : RowList();
 }
 
+const ProgressRecordSet& pending() {
+    return PendingRecords::instance().records();
+}
+
+// The pending records of a mode (and a grid, when one is given) that the rows do not list.
+int pendingBeyond(const RowList& rows, int mode, int grid = -1) {
+    std::set<std::pair<int, int>> stored;
+    for (const Row& row : rows) {
+        auto column = [&row](const char* name) {
+            auto found = row.find(name);
+            return found == row.end() ? 0 : found->second.asInt();
+        };
+        stored.insert({column("grid"), column("level")});
+    }
+    int count = 0;
+    for (const auto& [key, record] : pending()) {
+        if (record.mode == mode && (grid < 0 || record.grid == grid) &&
+            !stored.count({record.grid, record.level})) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Recording one clear: the stored record read, the better of each value kept, the row
+// inserted. False when any statement failed: a failed read must not be taken for "no record
+// yet", or a worse result would replace the stored one.
+bool write(SQLiteHelper& helper, ProgressRecord record) {
+    RowList rows = helper.performQuery(levelQuery(record.mode, record.grid, record.level));
+    if (helper.lastStatementFailed()) {
+        return false;
+    }
+    if (!rows.empty()) {
+        Row& stored = rows.front();
+        record.move = std::min(record.move, stored["move"].asInt());
+        record.time = std::min(record.time, stored["time"].asInt());
+    }
+    Row values{{"mode", record.mode}, {"grid", record.grid}, {"level", record.level}};
+    values["star"] = 1;
+    values["move"] = record.move;
+    values["time"] = record.time;
+    helper.insert(values, kTable);
+    return !helper.lastStatementFailed();
+}
+
 }  // namespace
 
 Row DataHelper::Get(int mode, int grid, int level) {
     RowList rows = run(levelQuery(mode, grid, level));
-    if (!rows.empty()) {
-        return rows.front();
+    const ProgressRecord* waiting = pending().find(mode, grid, level);
+    if (rows.empty() && !waiting) {
+        return Row{{"status", -1}};
     }
-    return Row{{"status", -1}};
+    if (rows.empty()) {
+        return Row{{"mode", mode}, {"grid", grid},          {"level", level},
+                   {"status", ""}, {"move", waiting->move}, {"time", waiting->time},
+                   {"star", 1}};
+    }
+    Row row = rows.front();
+    if (waiting) {
+        row["move"] = std::min(row["move"].asInt(), waiting->move);
+        row["time"] = std::min(row["time"].asInt(), waiting->time);
+    }
+    return row;
 }
 
 bool DataHelper::LevelComplate(int mode, int grid, int level) {
-    return !run(levelQuery(mode, grid, level)).empty();
+    return !run(levelQuery(mode, grid, level)).empty() ||
+           pending().find(mode, grid, level) != nullptr;
 }
 
 int DataHelper::totalComleteGrid(int mode, int grid) {
-    return static_cast<int>(run(gridQuery(mode, grid)).size());
+    RowList rows = run(gridQuery(mode, grid));
+    return static_cast<int>(rows.size()) +
+           (pending().empty() ? 0 : pendingBeyond(rows, mode, grid));
 }
 
 int DataHelper::totalComleteMode(int mode) {
-    return static_cast<int>(run(modeQuery(mode)).size());
+    RowList rows = run(modeQuery(mode));
+    return static_cast<int>(rows.size()) + (pending().empty() ? 0 : pendingBeyond(rows, mode));
 }
 
 void DataHelper::updateLeveLComplate(int mode, int grid, int level, int move, int time) {
-    Row record{{"mode", mode}, {"grid", grid}, {"level", level}};
-    Row stored = Get(mode, grid, level);
-    if (stored["status"].asInt() != -1) {
-        move = std::min(move, stored["move"].asInt());
-        time = std::min(time, stored["time"].asInt());
+    PendingRecords& records = PendingRecords::instance();
+    records.add({mode, grid, level, move, time});
+    if (!writePending()) {
+        engine::log(
+            "level %d/%d/%d cleared in %d moves and %d s: kept until the progress "
+            "database can take it",
+            mode, grid, level, move, time);
+        records.save();
     }
-    record["star"] = 1;
-    record["move"] = move;
-    record["time"] = time;
-    if (SQLiteHelper* helper = SQLiteHelper::getInstance()) {
-        helper->insert(record, kTable);
+}
+
+bool DataHelper::writePending() {
+    PendingRecords& records = PendingRecords::instance();
+    if (records.empty()) {
+        return true;
     }
+    SQLiteHelper* helper = SQLiteHelper::getInstance();
+    if (!helper) {
+        return false;
+    }
+    bool written = helper->inTransaction([&] {
+        for (const auto& entry : records.records()) {
+            if (!write(*helper, entry.second)) {
+                return false;
+            }
+        }
+        return true;
+    });
+    if (written) {
+        records.clear();
+        records.save();
+    }
+    return written;
 }

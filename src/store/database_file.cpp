@@ -1,52 +1,90 @@
 #include "store/database_file.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <optional>
+
+#include "store/sqlite_helper.h"
 
 namespace {
 
-// Whether sql, run on db, gives a row; nullopt when it cannot run (not a database).
-std::optional<bool> givesRow(sqlite3* db, const char* sql) {
+using State = DatabaseFile::State;
+using Verdict = DatabaseFile::Verdict;
+
+// Only SQLite's own word that the bytes are wrong makes a file damaged; any other failure
+// (busy, locked, permissions, I/O, memory) says nothing about them.
+Verdict failure(sqlite3* db, int result) {
+    int primary = result & 0xFF;
+    State state =
+        primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? State::Damaged : State::Unreadable;
+    return {state, sqlite3_errmsg(db)};
+}
+
+// The first column of each row of sql, at most `limit` rows; a failure sets `verdict`.
+bool rowsOf(sqlite3* db, const char* sql, std::vector<std::string>& rows, Verdict& verdict,
+            size_t limit = SIZE_MAX) {
     sqlite3_stmt* statement = nullptr;
-    std::optional<bool> row;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-        int result = sqlite3_step(statement);
-        if (result == SQLITE_ROW || result == SQLITE_DONE) {
-            row = result == SQLITE_ROW;
+    int result = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (result == SQLITE_OK) {
+        while (rows.size() < limit && (result = sqlite3_step(statement)) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
         }
     }
-    sqlite3_finalize(statement);
-    return row;
-}
-
-const char kInfoTable[] = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'info'";
-
-bool hasInfoTable(sqlite3* db) {
-    return givesRow(db, kInfoTable).value_or(false);
-}
-
-// Read-write (never create): a journal left by a crash mid-write is rolled back here, where a
-// read-only look would call the file unreadable.
-std::optional<bool> givesRow(const std::string& path, const char* sql) {
-    sqlite3* db = nullptr;
-    std::optional<bool> row;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        row = givesRow(db, sql);
+    if (result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE) {
+        verdict = failure(db, result);
+        sqlite3_finalize(statement);
+        return false;
     }
-    sqlite3_close(db);
-    return row;
+    sqlite3_finalize(statement);
+    return true;
+}
+
+Verdict examineOpen(sqlite3* db, const std::string& path) {
+    Verdict verdict{State::Whole, ""};
+    std::vector<std::string> names;
+    if (!rowsOf(db, "SELECT type || ' ' || name FROM sqlite_master", names, verdict)) {
+        return verdict;
+    }
+    if (names.empty()) {
+        return {State::Empty, ""};
+    }
+    if (std::find(names.begin(), names.end(), "table info") == names.end()) {
+        return {State::Foreign, "no table info"};
+    }
+    // The full check, not the quick one: it also finds rows their index does not list (a
+    // changed byte in a level number), and on a file of every level it still takes under a
+    // millisecond.
+    std::vector<std::string> problems;
+    if (!rowsOf(db, "PRAGMA integrity_check", problems, verdict, 1)) {
+        return verdict;
+    }
+    if (problems.empty() || problems.front() != "ok") {
+        return {State::Damaged, problems.empty() ? "no answer" : problems.front()};
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        // Read-only although opened to write: a file the system protects is kept; one whose
+        // header names a format SQLite will not write could never take another record.
+        return access(path.c_str(), W_OK) == 0
+                   ? Verdict{State::Damaged, "its header allows no writing"}
+                   : Verdict{State::Unreadable, "the file is read-only"};
+    }
+    return verdict;
 }
 
 }  // namespace
 
-bool DatabaseFile::holdsProgressTable(const std::string& path) {
-    return givesRow(path, kInfoTable).value_or(false);
-}
-
-bool DatabaseFile::holdsNothing(const std::string& path) {
-    return givesRow(path, "SELECT 1 FROM sqlite_master") == false;
+DatabaseFile::Verdict DatabaseFile::examine(const std::string& path) {
+    sqlite3* db = nullptr;
+    int opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    Verdict verdict = opened == SQLITE_OK ? Verdict{State::Whole, ""} : failure(db, opened);
+    if (opened == SQLITE_OK) {
+        sqlite3_busy_timeout(db, SQLiteHelper::kBusyTimeoutMs);
+        verdict = examineOpen(db, path);
+    }
+    sqlite3_close(db);
+    return verdict;
 }
 
 bool DatabaseFile::holdsProgressTable(const std::vector<unsigned char>& image) {
@@ -66,10 +104,15 @@ bool DatabaseFile::holdsProgressTable(const std::vector<unsigned char>& image) {
             if (image.size() > 19 && copy[18] == 2 && copy[19] == 2) {
                 copy[18] = copy[19] = 1;
             }
-            found = sqlite3_deserialize(db, "main", copy, size, size,
-                                        SQLITE_DESERIALIZE_FREEONCLOSE |
-                                            SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
-                    hasInfoTable(db);
+            std::vector<std::string> tables;
+            Verdict verdict{State::Whole, ""};
+            found =
+                sqlite3_deserialize(db, "main", copy, size, size,
+                                    SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) ==
+                    SQLITE_OK &&
+                rowsOf(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'info'",
+                       tables, verdict) &&
+                !tables.empty();
         }
     }
     sqlite3_close(db);

@@ -56,12 +56,52 @@ SQLiteHelper* SQLiteHelper::getInstance() {
 void SQLiteHelper::initWithPath(const std::string& path) {
     if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
         engine::log("Cannot open db");
+        engine::log("[SQLITE] %s: %s", path.c_str(), sqlite3_errmsg(db_));
         return;
     }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // A commit is one append to the write-ahead log, with no wait for the disk: a killed game
     // loses nothing it committed, and recording a cleared level stays well inside a frame.
-    sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr,
-                 nullptr);
+    const char* setUp = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL";
+    int result = sqlite3_exec(db_, setUp, nullptr, nullptr, nullptr);
+    noteResult(result);
+    if (result != SQLITE_OK) {
+        engine::log("[SQLITE] %s failed: %s", setUp, sqlite3_errmsg(db_));
+    }
+}
+
+void SQLiteHelper::noteResult(int result) {
+    lastFailed_ = result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW;
+    if (!db_) {
+        return;
+    }
+    int primary = result & 0xFF;
+    bool busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    if (busy != waitedInVain_) {
+        waitedInVain_ = busy;
+        sqlite3_busy_timeout(db_, busy ? 0 : kBusyTimeoutMs);
+    }
+}
+
+bool SQLiteHelper::inTransaction(const std::function<bool()>& work) {
+    // Immediate: the write lock is taken before the first read, so what work reads is what
+    // it changes.
+    performQuery("BEGIN IMMEDIATE");
+    if (lastFailed_) {
+        return false;
+    }
+    if (work()) {
+        performQuery("COMMIT");
+        if (!lastFailed_) {
+            engine::Files::instance().syncWritable();
+            return true;
+        }
+    }
+    if (sqlite3_get_autocommit(db_) == 0) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    lastFailed_ = true;
+    return false;
 }
 
 RowList SQLiteHelper::performQuery(const std::string& sql) {
@@ -72,10 +112,13 @@ RowList SQLiteHelper::performQuery(const std::string& sql,
                                    const std::vector<engine::Value>& values) {
     RowList rows;
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    int prepared = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
+    if (prepared != SQLITE_OK) {
         engine::log("[SQLITE] Error when preparing query!");
         engine::log("%s", sql.c_str());
+        engine::log("[SQLITE] %s", db_ ? sqlite3_errmsg(db_) : "no database");
         sqlite3_finalize(statement);
+        noteResult(prepared);
         return rows;
     }
     // Values travel as bound text, never as part of the statement.
@@ -84,7 +127,8 @@ RowList SQLiteHelper::performQuery(const std::string& sql,
         sqlite3_bind_text(statement, static_cast<int>(i + 1), text.data(),
                           static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         Row row;
         for (int column = 0; column < sqlite3_column_count(statement); ++column) {
             engine::Value value;
@@ -111,6 +155,10 @@ RowList SQLiteHelper::performQuery(const std::string& sql,
             row[sqlite3_column_name(statement, column)] = value;
         }
         rows.push_back(std::move(row));
+    }
+    noteResult(step);
+    if (lastFailed_) {
+        engine::log("[SQLITE] %s failed: %s", sql.c_str(), sqlite3_errmsg(db_));
     }
     sqlite3_finalize(statement);
     return rows;

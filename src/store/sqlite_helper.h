@@ -1,6 +1,7 @@
 // SQLiteHelper: the one open connection to the progress database.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,11 +32,27 @@ public:
     std::string encrypt(std::string text);
     std::string decrypt(std::string text);
 
+    // Whether the last statement failed (an empty list alone does not tell a failed query
+    // from one that matched nothing).
+    bool lastStatementFailed() const { return lastFailed_; }
+    // Runs `work` in one write transaction, committed when work returns true and rolled back
+    // otherwise; true when it was committed.
+    bool inTransaction(const std::function<bool()>& work);
+
+    // How long a statement waits for another connection to let go of the file.
+    static constexpr int kBusyTimeoutMs = 1000;
+
 private:
     // Runs sql with `values` bound to its parameters in order.
     RowList performQuery(const std::string& sql, const std::vector<engine::Value>& values);
     // A change to the stored rows, brought to lasting storage where the folder only mirrors it.
     void performWrite(const std::string& sql, const std::vector<engine::Value>& values);
 
+    // After a statement ran out of time on a busy file, the next ones do not wait again
+    // until one succeeds: a screen that asks a hundred questions is not frozen a hundred times.
+    void noteResult(int result);
+
     sqlite3* db_ = nullptr;
+    bool lastFailed_ = false;
+    bool waitedInVain_ = false;
 };

@@ -2,9 +2,16 @@
 // directory and is killed with SIGKILL at a random moment, again and again. After every kill
 // the settings and the progress database must open whole, every record seen before must still
 // be there, no record may be half-written, the hint stock stays within 0..3, and a fresh start
-// must reach the main menu (and keep the records).
+// must reach the main menu (and keep the records). In one run of three a second copy of the game
+// is started on the same folder while the first starts or plays: it must stop with status 3
+// (the folder is held) or, when the kill freed the folder first, run as usual; sometimes it is
+// killed too, while it starts.
+//
+// With --together, every try starts two copies at the same moment on one folder, both playing
+// the same new level: one must play it, the other stop with status 3, and no record may be lost.
 //
 //   e2e_crash GAME KILLS SEED
+//   e2e_crash GAME --together TRIES SEED
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -15,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -138,8 +146,7 @@ std::string playScript(const Layout& layout, std::mt19937& random, int mode, int
     return out.str();
 }
 
-// Runs the game; kills it after `killAfterMs` (< 0: lets it finish). Returns the wait status.
-int runGame(const std::vector<std::string>& args, int killAfterMs, const std::string& logFile) {
+pid_t startGame(const std::vector<std::string>& args, const std::string& logFile) {
     pid_t child = fork();
     if (child == 0) {
         int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -155,10 +162,17 @@ int runGame(const std::vector<std::string>& args, int killAfterMs, const std::st
         execv(argv[0], argv.data());
         _exit(127);
     }
+    return child;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for the game until `deadline`, then kills it (no deadline: waits for its end).
+// Returns the wait status.
+int endGame(pid_t child, std::optional<Clock::time_point> deadline) {
     int status = 0;
-    if (killAfterMs >= 0) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(killAfterMs);
-        while (std::chrono::steady_clock::now() < deadline) {
+    if (deadline) {
+        while (Clock::now() < *deadline) {
             if (waitpid(child, &status, WNOHANG) == child) {
                 return status;
             }
@@ -169,6 +183,26 @@ int runGame(const std::vector<std::string>& args, int killAfterMs, const std::st
     waitpid(child, &status, 0);
     return status;
 }
+
+// Runs the game; kills it after `killAfterMs` (< 0: lets it finish). Returns the wait status.
+int runGame(const std::vector<std::string>& args, int killAfterMs, const std::string& logFile) {
+    auto started = Clock::now();
+    pid_t child = startGame(args, logFile);
+    return endGame(child, killAfterMs < 0 ? std::nullopt
+                                          : std::optional<Clock::time_point>(
+                                                started + std::chrono::milliseconds(killAfterMs)));
+}
+
+bool killed(int status) {
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+bool exitedWith(int status, int code) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+constexpr int kFolderInUse = 3;
+constexpr char kFolderInUseLine[] = "another copy of the game is using the data folder";
 
 class Database {
 public:
@@ -232,6 +266,7 @@ public:
         return faults_;
     }
     size_t recordCount() const { return seen_.size(); }
+    bool recorded(const Key& key) const { return seen_.count(key) > 0; }
 
 private:
     void fault(const std::string& what) { faults_.push_back(when_ + ": " + what); }
@@ -315,18 +350,51 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-}  // namespace
+struct Counts {
+    int killed = 0, finished = 0, menus = 0;
+    int seconds = 0, refused = 0, ranAfter = 0, killedStarting = 0, firstOutrun = 0;
+};
 
-int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: e2e_crash GAME KILLS SEED\n");
-        return 2;
+// A start of the game after the kill reaches the main menu and keeps what was there.
+void checkRestart(const std::string& game, const std::string& dataDir, const std::string& work,
+                  int run, Checker& checker, Counts& counts, std::vector<std::string>& faults) {
+    std::string dump = work + "check.json";
+    std::remove(dump.c_str());
+    int status =
+        runGame({game, "--no-render", "--data-dir", dataDir, "--frames", "4", "--dump-state", dump},
+                -1, work + "check.log");
+    e2e::Json state = e2e::Json::parse(readFile(dump), nullptr, false);
+    if (!exitedWith(status, 0) || state.is_discarded() ||
+        state.value("scene", "") != "MainMenuScene") {
+        faults.push_back("start after run " + std::to_string(run) +
+                         " did not reach the main menu:\n" + readFile(work + "check.log"));
+    } else {
+        ++counts.menus;
     }
-    std::string game = argv[1];
-    int kills = std::atoi(argv[2]);
-    std::mt19937 random(static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
-    auto start = std::chrono::steady_clock::now();
+    for (const std::string& f : checker.check("after the start after run " + std::to_string(run))) {
+        faults.push_back(f);
+    }
+}
 
+// A second copy that met a held folder stops with status 3 and says why; one that found the
+// folder free (the first was killed already) runs as usual.
+void checkSecondCopy(int status, const std::string& log, int run, Counts& counts,
+                     std::vector<std::string>& faults) {
+    if (killed(status)) {
+        ++counts.killedStarting;
+    } else if (exitedWith(status, kFolderInUse) &&
+               log.find(kFolderInUseLine) != std::string::npos) {
+        ++counts.refused;
+    } else if (exitedWith(status, 0)) {
+        ++counts.ranAfter;
+    } else {
+        faults.push_back("second copy in run " + std::to_string(run) + " ended with status " +
+                         std::to_string(status) + ":\n" + log);
+    }
+}
+
+int killRuns(const std::string& game, int kills, std::mt19937& random) {
+    auto start = Clock::now();
     Layout layout;
     if (!learnLayout(layout)) {
         return 1;
@@ -336,8 +404,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dataDir);
     Checker checker(dataDir);
     std::vector<std::string> faults;
-    int killed = 0, finished = 0, menus = 0;
-    for (int run = 0; killed < kills && run < 3 * kills && faults.size() < 20; ++run) {
+    Counts counts;
+    for (int run = 0; counts.killed < kills && run < 3 * kills && faults.size() < 20; ++run) {
         int mode = static_cast<int>(random() % e2e::kModes);
         int grid = static_cast<int>(random() % kGridsPlayed);
         int level = static_cast<int>(random() % 20);
@@ -348,13 +416,39 @@ int main(int argc, char** argv) {
         std::ofstream(script) << playScript(layout, random, mode, grid, level, kLevelsPerRun);
         // Most kills land in play; some in start-up, where the database is set up.
         int killAfterMs = static_cast<int>(random() % 400);
-        int status = runGame({game, "--no-render", "--data-dir", dataDir, "--replay", script,
-                              "--seed", std::to_string(run)},
-                             killAfterMs, work.str() + "play.log");
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
-            ++killed;
-        } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            ++finished;
+        bool second = random() % 3 == 0;
+        int secondAfterMs = static_cast<int>(random() % 150);
+        bool killSecond = random() % 2 == 0;
+        int secondKillAfterMs = static_cast<int>(random() % 60);
+        std::vector<std::string> play = {game,     "--no-render",      "--data-dir",
+                                         dataDir,  "--replay",         script,
+                                         "--seed", std::to_string(run)};
+        auto started = Clock::now();
+        pid_t first = startGame(play, work.str() + "play.log");
+        int status = 0;
+        if (second) {
+            std::this_thread::sleep_until(started + std::chrono::milliseconds(secondAfterMs));
+            auto secondStarted = Clock::now();
+            pid_t other = startGame({game, "--no-render", "--data-dir", dataDir, "--frames", "30"},
+                                    work.str() + "second.log");
+            ++counts.seconds;
+            status = endGame(first, started + std::chrono::milliseconds(killAfterMs));
+            int otherStatus = endGame(
+                other, killSecond
+                           ? std::optional<Clock::time_point>(
+                                 secondStarted + std::chrono::milliseconds(secondKillAfterMs))
+                           : std::nullopt);
+            checkSecondCopy(otherStatus, readFile(work.str() + "second.log"), run, counts, faults);
+        } else {
+            status = endGame(first, started + std::chrono::milliseconds(killAfterMs));
+        }
+        if (killed(status)) {
+            ++counts.killed;
+        } else if (exitedWith(status, 0)) {
+            ++counts.finished;
+        } else if (second && exitedWith(status, kFolderInUse) &&
+                   readFile(work.str() + "play.log").find(kFolderInUseLine) != std::string::npos) {
+            ++counts.firstOutrun;  // the second copy took the folder first
         } else {
             faults.push_back("run " + std::to_string(run) + " ended with status " +
                              std::to_string(status) + ":\n" + readFile(work.str() + "play.log"));
@@ -362,39 +456,104 @@ int main(int argc, char** argv) {
         for (const std::string& f : checker.check("after run " + std::to_string(run))) {
             faults.push_back(f);
         }
-        // A start after the kill reaches the main menu and keeps what was there.
-        std::string dump = work.str() + "check.json";
-        std::remove(dump.c_str());
-        int checkStatus = runGame(
-            {game, "--no-render", "--data-dir", dataDir, "--frames", "4", "--dump-state", dump}, -1,
-            work.str() + "check.log");
-        e2e::Json state = e2e::Json::parse(readFile(dump), nullptr, false);
-        if (!WIFEXITED(checkStatus) || WEXITSTATUS(checkStatus) != 0 || state.is_discarded() ||
-            state.value("scene", "") != "MainMenuScene") {
-            faults.push_back("start after run " + std::to_string(run) +
-                             " did not reach the main menu:\n" +
-                             readFile(work.str() + "check.log"));
-        } else {
-            ++menus;
-        }
-        for (const std::string& f :
-             checker.check("after the start after run " + std::to_string(run))) {
-            faults.push_back(f);
-        }
+        checkRestart(game, dataDir, work.str(), run, checker, counts, faults);
     }
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf(
         "crash safety: %d runs killed, %d finished before the kill, %d restarts reached "
         "the main menu, %zu records kept, %.1f s\n",
-        killed, finished, menus, checker.recordCount(), seconds);
+        counts.killed, counts.finished, counts.menus, checker.recordCount(), seconds);
+    std::printf(
+        "second copies: %d started beside a run, %d stopped with status 3, %d ran after the kill "
+        "freed the folder (or took it first: %d runs stopped with status 3), %d killed while "
+        "starting\n",
+        counts.seconds, counts.refused, counts.ranAfter, counts.firstOutrun, counts.killedStarting);
     for (const std::string& f : faults) {
         std::printf("FAULT %s\n", f.c_str());
     }
-    if (killed < kills) {
+    if (counts.killed < kills) {
         // A run counts only if it was really cut short.
-        std::printf("FAULT only %d of %d runs were killed\n", killed, kills);
+        std::printf("FAULT only %d of %d runs were killed\n", counts.killed, kills);
         return 1;
     }
     return faults.empty() ? 0 : 1;
+}
+
+// Two copies started at the same moment on one folder, both to clear the same new level.
+int togetherRuns(const std::string& game, int tries, std::mt19937& random) {
+    auto start = Clock::now();
+    Layout layout;
+    if (!learnLayout(layout)) {
+        return 1;
+    }
+    e2e::FreshDataDir work;
+    std::string dataDir = work.str() + "data/";
+    std::filesystem::create_directories(dataDir);
+    Checker checker(dataDir);
+    std::vector<std::string> faults;
+    int refused = 0, oneAfterTheOther = 0;
+    for (int run = 0; run < tries && faults.size() < 20; ++run) {
+        // A level of its own per try, on the first screen of its grid.
+        int mode = run % e2e::kModes;
+        int grid = run / e2e::kModes % kGridsPlayed;
+        int level = run / (e2e::kModes * kGridsPlayed);
+        std::string script = work.str() + "play.replay";
+        std::ofstream(script) << playScript(layout, random, mode, grid, level, 1);
+        std::vector<std::string> play = {game,     "--no-render",      "--data-dir",
+                                         dataDir,  "--replay",         script,
+                                         "--seed", std::to_string(run)};
+        pid_t copies[2] = {startGame(play, work.str() + "a.log"),
+                           startGame(play, work.str() + "b.log")};
+        int statuses[2] = {endGame(copies[0], std::nullopt), endGame(copies[1], std::nullopt)};
+        std::string logs[2] = {readFile(work.str() + "a.log"), readFile(work.str() + "b.log")};
+        int played = 0;
+        for (int c = 0; c < 2; ++c) {
+            if (exitedWith(statuses[c], 0)) {
+                ++played;
+            } else if (exitedWith(statuses[c], kFolderInUse) &&
+                       logs[c].find(kFolderInUseLine) != std::string::npos) {
+                ++refused;
+            } else {
+                faults.push_back("try " + std::to_string(run) + ": a copy ended with status " +
+                                 std::to_string(statuses[c]) + ":\n" + logs[c]);
+            }
+        }
+        if (played == 0) {
+            faults.push_back("try " + std::to_string(run) + ": neither copy played");
+        }
+        oneAfterTheOther += played == 2 ? 1 : 0;
+        for (const std::string& f : checker.check("after try " + std::to_string(run))) {
+            faults.push_back(f);
+        }
+        if (!checker.recorded({mode, grid, level})) {
+            faults.push_back("try " + std::to_string(run) + ": level " + std::to_string(mode) +
+                             "/" + std::to_string(grid) + "/" + std::to_string(level) +
+                             " was played but not recorded:\n" + logs[0] + logs[1]);
+        }
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf(
+        "two copies at once: %d tries, %d copies stopped with status 3, %d tries where both "
+        "ran one after the other, %zu records kept (one new per try), %.1f s\n",
+        tries, refused, oneAfterTheOther, checker.recordCount(), seconds);
+    for (const std::string& f : faults) {
+        std::printf("FAULT %s\n", f.c_str());
+    }
+    return faults.empty() && checker.recordCount() == static_cast<size_t>(tries) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool together = argc == 5 && std::string(argv[2]) == "--together";
+    if (argc != 4 && !together) {
+        std::fprintf(stderr,
+                     "usage: e2e_crash GAME KILLS SEED\n"
+                     "       e2e_crash GAME --together TRIES SEED\n");
+        return 2;
+    }
+    std::string game = argv[1];
+    int count = std::atoi(argv[together ? 3 : 2]);
+    std::mt19937 random(static_cast<uint32_t>(std::strtoul(argv[together ? 4 : 3], nullptr, 10)));
+    return together ? togetherRuns(game, count, random) : killRuns(game, count, random);
 }

@@ -195,7 +195,7 @@ TEST(ReplayScriptTest, BadLinesStopTheParseWithAMessageNamingTheLine) {
     }
 }
 
-TEST(AutomationOptionsTest, ParsesEveryOptionAndPassesTheRestOn) {
+TEST(AutomationOptionsTest, ParsesEveryOption) {
     std::vector<std::string> args = {"dotweave",
                                      "--headless",
                                      "--replay",
@@ -217,9 +217,7 @@ TEST(AutomationOptionsTest, ParsesEveryOptionAndPassesTheRestOn) {
                                      "--set-string",
                                      "lkjolsw=2026:12:23",
                                      "--set-string",
-                                     "empty=",
-                                     "--game-option",
-                                     "plain"};
+                                     "empty="};
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -241,31 +239,39 @@ TEST(AutomationOptionsTest, ParsesEveryOptionAndPassesTheRestOn) {
                                                        {"bool", "Sound_On=false"},
                                                        {"string", "lkjolsw=2026:12:23"},
                                                        {"string", "empty="}}));
-    EXPECT_EQ(options->extra, (std::vector<std::string>{"--game-option", "plain"}));
+    EXPECT_FALSE(options->help);
 }
 
 TEST(AutomationOptionsTest, RefusesMissingAndMalformedValues) {
-    const std::vector<std::vector<std::string>> bad = {
-        {"--replay"},
-        {"--frames", "many"},
-        {"--frames", "-1"},
-        {"--seed", "4294967296"},
-        {"--set-int", "Mode_Select=x"},
-        {"--set-int", "=1"},
-        {"--set-bool", "Sound_On=yes"},
-        {"--set-string", "novalue"},
-        {"--data-dir="},
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;  // the message names it
+    } bad[] = {
+        {{"--replay"}, "--replay"},
+        {{"--frames", "many"}, "--frames"},
+        {{"--frames", "-1"}, "--frames"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--seed"}, "--seed"},
+        {{"--set-int", "Mode_Select=x"}, "--set-int"},
+        {{"--set-int", "=1"}, "--set-int"},
+        {{"--set-bool", "Sound_On=yes"}, "--set-bool"},
+        {{"--set-string", "novalue"}, "--set-string"},
+        {{"--data-dir="}, "--data-dir"},
+        // Unknown ones: a misspelling, a stray word, one dash.
+        {{"--headles"}, "--headles"},
+        {{"--headless", "menu.png"}, "menu.png"},
+        {{"-frames", "3"}, "-frames"},
     };
-    for (std::vector<std::string> args : bad) {
-        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
-        args.insert(args.begin(), "dotweave");
+    for (Case& c : bad) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        c.args.insert(c.args.begin(), "dotweave");
         std::vector<char*> argv;
-        for (std::string& arg : args) {
+        for (std::string& arg : c.args) {
             argv.push_back(arg.data());
         }
         std::string error;
         EXPECT_FALSE(parseAutomationOptions(static_cast<int>(argv.size()), argv.data(), error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
     }
     char name[] = "dotweave";
     char noRender[] = "--no-render";
@@ -275,6 +281,27 @@ TEST(AutomationOptionsTest, RefusesMissingAndMalformedValues) {
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->headless && options->noRender);
     EXPECT_FALSE(options->fixedFrameTime);
+}
+
+// One line per option, each starting with the option as it is typed.
+TEST(AutomationOptionsTest, HelpListsEveryOption) {
+    char name[] = "dotweave";
+    char help[] = "--help";
+    char* argv[] = {name, help};
+    std::string error;
+    auto options = parseAutomationOptions(2, argv, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->help);
+    std::string text = "\n" + automationHelp();
+    for (const char* option :
+         {"--headless  ", "--no-render  ", "--fixed-frame-time  ", "--replay FILE  ",
+          "--record FILE  ", "--set-int KEY=V  ", "--set-bool KEY=true|false  ",
+          "--set-string KEY=V  ", "--dump-state FILE  ", "--screenshot FILE  ", "--data-dir DIR  ",
+          "--frames N  ", "--seed N  ", "--help  ",
+          "--window-size WxH  the window's size in pixels (headless too)\n"}) {
+        EXPECT_NE(text.find(std::string("\n") + option), std::string::npos) << option;
+    }
+    EXPECT_NE(text.find("3 when another copy"), std::string::npos);
 }
 
 TEST(AutomationOptionsTest, FixedFrameTimeKeepsTheWindow) {

@@ -221,3 +221,61 @@ TEST_F(SettingsTest, UnusableLocationKeepsValuesInMemoryForTheSession) {
     store().setBool("Rated", true);
     EXPECT_TRUE(store().getBool("Rated"));
 }
+
+// Another program holding the file is no damage: the store is kept as it is, the session runs
+// on values in memory, and the next open reads everything again.
+TEST_F(SettingsTest, BusyFileIsKeptNotSetAside) {
+    store().open(path);
+    store().setInt("Grid_Select", 6);
+    store().close();
+    const std::string before = readFile(path);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    store().open(path);
+    EXPECT_FALSE(fs::exists(path + ".damaged-1"));
+    EXPECT_EQ(readFile(path), before);
+    ASSERT_FALSE(logLines.empty());
+    EXPECT_NE(logLines.front().find("database is locked"), std::string::npos) << logLines.front();
+    EXPECT_NE(logLines.back().find("kept in memory only"), std::string::npos);
+    store().setInt("kStyle", 2);
+    EXPECT_EQ(store().getInt("kStyle"), 2);
+    store().close();
+
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    store().open(path);
+    EXPECT_EQ(store().getInt("Grid_Select"), 6);
+}
+
+// A value too large to be one the game wrote is refused on writing and skipped on reading.
+TEST_F(SettingsTest, HugeValuesAreRefusedAndReadAsTheDefault) {
+    const std::string huge(64 * 1024 + 1, 'v');
+    store().open(path);
+    store().setString("lkjolsw", "2026:12:23");
+    store().setString("lkjolsw", huge);
+    store().setString(huge, "x");
+    EXPECT_EQ(store().getString("lkjolsw"), "2026:12:23");
+    EXPECT_FALSE(store().has(huge));
+    ASSERT_EQ(logLines.size(), 2u);
+    EXPECT_NE(logLines[0].find("65537 bytes"), std::string::npos) << logLines[0];
+    store().setString("DBKey", std::string(64 * 1024, 'k'));  // the largest that is kept
+    store().close();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    sqlite3_stmt* write = nullptr;
+    sqlite3_prepare_v2(other, "UPDATE settings SET value = ? WHERE key = 'lkjolsw'", -1, &write,
+                       nullptr);
+    sqlite3_bind_text(write, 1, huge.data(), static_cast<int>(huge.size()), SQLITE_STATIC);
+    EXPECT_EQ(sqlite3_step(write), SQLITE_DONE);
+    sqlite3_finalize(write);
+    sqlite3_close(other);
+    logLines.clear();
+    store().open(path);
+    EXPECT_EQ(store().getString("lkjolsw", "default"), "default");
+    EXPECT_EQ(store().getString("DBKey").size(), 64u * 1024);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_LT(logLines[0].size(), 200u);
+}

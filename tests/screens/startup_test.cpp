@@ -4,101 +4,31 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/audio.h"
 #include "engine/files.h"
+#include "engine/folder_lock.h"
 #include "engine/log.h"
 #include "engine/scene_runner.h"
 #include "engine/settings.h"
 #include "level/game_option.h"
 #include "screens/app_delegate.h"
+#include "startup_fixture.h"
 #include "store/data_helper.h"
-#include "store/database_file.h"
 #include "store/setting_keys.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class StartupTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "dotweave-startup-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        fs::create_directories(dataDir());
-        fs::create_directories(assetDir());
-        savedRoots_ = engine::Files::instance().getAssetRoots();
-        engine::Files::instance().setWritablePath(dataDir().string());
-        engine::Settings::instance().open((dataDir() / "settings.db").string());
-        engine::setLogSink([this](const std::string& line) { logLines_.push_back(line); });
-    }
-    void TearDown() override {
-        endProcess();
-        engine::setLogSink(nullptr);
-        engine::Settings::instance().close();
-        engine::Files::instance().setAssetRoots(savedRoots_);
-        fs::remove_all(root_);
-    }
-
-    // What dies with the process: the two long-lived objects.
-    void endProcess() {
-        delete SQLiteHelper::getInstance();
-        delete GameOption::getInstance();
-    }
-    // A start of the game as far as its launch set-up.
-    void start() {
-        endProcess();
-        logLines_.clear();
-        AppDelegate::launchSetUp();
-    }
-    // Data.db is then looked up only in the test's own asset root: missing, or these bytes.
-    void shipDatabase(const std::string* bytes) {
-        fs::remove(assetDir() / "Data.db");
-        if (bytes) {
-            writeBytes(assetDir() / "Data.db", *bytes);
-        }
-        engine::Files::instance().setAssetRoots({assetDir().string()});
-    }
-
-    fs::path dataDir() const { return root_ / "data"; }
-    fs::path assetDir() const { return root_ / "assets"; }
-    fs::path stage() const { return dataDir() / "stage"; }
-    std::string shippedBytes() const { return readBytes(DOTWEAVE_BINARY_DIR "/assets/Data.db"); }
-    bool copied() const { return logged("dest example open"); }
-    bool logged(const std::string& line) const {
-        for (const std::string& l : logLines_) {
-            if (l == line) {
-                return true;
-            }
-        }
-        return false;
-    }
-    void recordProgress() { DataHelper::updateLeveLComplate(1, 3, 7, 12, 34); }
-    bool hasProgress() { return DataHelper::LevelComplate(1, 3, 7); }
-    std::string stamp() const {
-        return engine::Settings::instance().getString(setting::kDBKey, setting::kDBKeyDefault);
-    }
-
-    fs::path root_;
-    std::vector<std::string> savedRoots_;
-    std::vector<std::string> logLines_;
-};
+using namespace startup;
 
 TEST_F(StartupTest, FirstStartCopiesTheShippedDatabase) {
     start();
@@ -307,21 +237,25 @@ TEST_F(StartupTest, UnusableDataDbNeverReplacesAGoodStage) {
     }
 }
 
-// With no usable Data.db on the first start the game runs without progress, and the next start
-// with a good one puts it in place.
+// With no usable Data.db on the first start the game runs without a progress database: the
+// clears of those runs are kept in the journal, and the next start with a good one puts the
+// database in place and writes them into it.
 TEST_F(StartupTest, FirstStartWithoutDataDbRecoversLater) {
     shipDatabase(nullptr);
     for (int i = 0; i < 2; ++i) {
         start();
         recordProgress();
-        EXPECT_FALSE(hasProgress());
+        EXPECT_TRUE(hasProgress());
+        EXPECT_TRUE(loggedPart("kept until the progress database can take it"));
     }
 
     engine::Files::instance().setAssetRoots(savedRoots_);
     start();
     EXPECT_TRUE(copied());
-    recordProgress();
+    EXPECT_TRUE(logged("1 cleared levels from stage.pending written into the progress database"))
+        << logText();
     EXPECT_TRUE(hasProgress());
+    EXPECT_EQ(SQLiteHelper::getInstance()->performQuery("SELECT * FROM info").size(), 1u);
     // The empty databases made meanwhile held nothing worth keeping.
     for (const fs::directory_entry& entry : fs::directory_iterator(dataDir())) {
         EXPECT_EQ(entry.path().filename().string().find("stage.damaged"), std::string::npos)
@@ -393,6 +327,75 @@ TEST_F(StartupTest, RealRestartKeepsProgressAndTheSoundSwitch) {
     EXPECT_EQ(shownSoundPictures, std::vector<std::string>{"icon_sound_off.png"});
     SQLiteHelper progress((folder / "stage").string());
     EXPECT_TRUE(hasProgress());
+}
+
+// Runs the built game with `arguments`; its output lands in root/name.out and root/name.err.
+int runGame(const fs::path& root, const std::string& name, const std::string& arguments) {
+    const std::string game = DOTWEAVE_BINARY_DIR "/src/dotweave";
+    std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + game + " " +
+                          arguments + " >" + (root / (name + ".out")).string() + " 2>" +
+                          (root / (name + ".err")).string();
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every file of a folder with its bytes and time of change.
+std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(const fs::path& dir) {
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        files[entry.path().filename().string()] = {readBytes(entry.path()),
+                                                   fs::last_write_time(entry.path())};
+    }
+    return files;
+}
+
+// A second copy of the game on a folder another one holds stops at once with status 3, says
+// why, and leaves every file as it was; once the folder is free the game starts on it as usual.
+TEST_F(StartupTest, SecondCopyOnAHeldFolderStopsAndTouchesNothing) {
+    fs::path folder = root_ / "player";
+    std::string play = "--no-render --frames 2 --data-dir " + folder.string();
+    ASSERT_EQ(runGame(root_, "first", play), 0) << readBytes(root_ / "first.err");
+    auto before = snapshot(folder);
+    ASSERT_TRUE(before.count("stage") && before.count("lock"));
+
+    engine::FolderLock held;
+    ASSERT_EQ(held.take(folder.string() + "/"), engine::FolderLock::Result::Taken);
+    EXPECT_EQ(runGame(root_, "second", play), 3);
+    std::string said = readBytes(root_ / "second.err");
+    EXPECT_NE(said.find("DotWeave: another copy of the game is using the data folder " +
+                        folder.string() + "/; this one stops"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("stage"), std::string::npos) << said;
+    EXPECT_EQ(snapshot(folder), before);
+
+    held.release();
+    EXPECT_EQ(runGame(root_, "third", play), 0) << readBytes(root_ / "third.err");
+}
+
+TEST_F(StartupTest, CommandLineSaysWhatItTakes) {
+    EXPECT_EQ(runGame(root_, "help", "--help"), 0);
+    std::string help = readBytes(root_ / "help.out");
+    EXPECT_NE(help.find("\n--data-dir DIR  "), std::string::npos) << help;
+    EXPECT_NE(help.find("3 when another copy"), std::string::npos) << help;
+    struct Case {
+        const char* arguments;
+        const char* message;
+    } bad[] = {
+        {"--no-such-option", "DotWeave: unknown option \"--no-such-option\""},
+        {"--headless stray", "DotWeave: unknown option \"stray\""},
+        {"--frames", "DotWeave: --frames needs a number of frames"},
+        {"--data-dir", "DotWeave: --data-dir needs a file name"},
+    };
+    for (const Case& c : bad) {
+        EXPECT_EQ(
+            runGame(root_, "bad", "--data-dir " + (root_ / "never").string() + " " + c.arguments),
+            2)
+            << c.arguments;
+        EXPECT_NE(readBytes(root_ / "bad.err").find(c.message), std::string::npos)
+            << readBytes(root_ / "bad.err");
+    }
+    EXPECT_FALSE(fs::exists(root_ / "never"));
 }
 
 TEST(AppDelegateMoments, BackgroundStopsTheLoopAndForegroundRestartsIt) {

@@ -1,7 +1,12 @@
 #include "store/data_helper.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <filesystem>
 
+#include "engine/files.h"
+#include "store/pending_records.h"
 #include "store_fixture.h"
 
 using engine::Value;
@@ -88,14 +93,64 @@ TEST_F(DataHelperTest, RecordsSurviveReopening) {
     EXPECT_EQ(DataHelper::Get(0, 3, 8)["move"], Value(12));
 }
 
-TEST_F(StoreTest, WithoutTheTableNothingIsStoredAndNothingBreaks) {
+// Nowhere to write (no table info here): the clear is kept, counted by every read, and written
+// with the first write that succeeds once the table is there.
+TEST_F(StoreTest, RecordTheDatabaseCannotTakeIsKeptAndWrittenLater) {
     SQLiteHelper helper(pathIn("empty.db"));
-    DataHelper::updateLeveLComplate(0, 0, 0, 5, 5);
-    EXPECT_FALSE(DataHelper::LevelComplate(0, 0, 0));
-    EXPECT_EQ(DataHelper::totalComleteMode(0), 0);
-    EXPECT_EQ(DataHelper::Get(0, 0, 0), Row({{"status", -1}}));
-    EXPECT_FALSE(logLines().empty());
-    EXPECT_EQ(logLines()[0], "[SQLITE] Error when preparing query!");
+    DataHelper::updateLeveLComplate(0, 0, 0, 5, 9);
+    DataHelper::updateLeveLComplate(0, 0, 0, 6, 4);  // each best on its own
+    EXPECT_TRUE(DataHelper::LevelComplate(0, 0, 0));
+    EXPECT_EQ(DataHelper::totalComleteMode(0), 1);
+    EXPECT_EQ(DataHelper::totalComleteGrid(0, 0), 1);
+    EXPECT_EQ(DataHelper::totalComleteGrid(0, 1), 0);
+    EXPECT_EQ(DataHelper::Get(0, 0, 0)["move"], Value(5));
+    EXPECT_EQ(DataHelper::Get(0, 0, 0)["time"], Value(4));
+    EXPECT_NE(DataHelper::Get(0, 0, 0)["status"], Value(-1));
+    EXPECT_NE(std::find(logLines().begin(), logLines().end(),
+                        "level 0/0/0 cleared in 6 moves and 4 s: kept until the progress "
+                        "database can take it"),
+              logLines().end());
+
+    std::string schema =
+        engine::Files::instance().getStringFromFile(DOTWEAVE_SOURCE_DIR "/assets/src/data.sql");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(pathIn("empty.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, schema.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    DataHelper::updateLeveLComplate(0, 1, 3, 7, 20);
+    EXPECT_TRUE(PendingRecords::instance().empty());
+    RowList rows = helper.performQuery("SELECT * FROM info ORDER BY grid");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["move"], Value(5));
+    EXPECT_EQ(rows[0]["time"], Value(4));
+    EXPECT_EQ(rows[1]["level"], Value(3));
+    EXPECT_EQ(DataHelper::totalComleteMode(0), 2);
+}
+
+// A stored best is never lost to a read that failed: while another program holds the file
+// exclusively (taken while the game had it closed), a worse clear is kept pending and merged
+// with the stored row afterwards.
+TEST_F(DataHelperTest, FailedReadNeverReplacesABetterStoredRecord) {
+    DataHelper::updateLeveLComplate(0, 2, 5, 20, 90);
+    delete helper_;
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(pathIn("stage").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    helper_ = new SQLiteHelper(pathIn("stage"));
+    DataHelper::updateLeveLComplate(0, 2, 5, 25, 60);
+    EXPECT_FALSE(PendingRecords::instance().empty());
+    EXPECT_TRUE(DataHelper::LevelComplate(0, 2, 5));
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    DataHelper::updateLeveLComplate(0, 2, 6, 8, 8);
+    EXPECT_TRUE(PendingRecords::instance().empty());
+    Row row = DataHelper::Get(0, 2, 5);
+    EXPECT_EQ(row["move"], Value(20));
+    EXPECT_EQ(row["time"], Value(60));
+    EXPECT_EQ(rowCount(), 2);
 }
 
 }  // namespace

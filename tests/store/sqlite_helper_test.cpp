@@ -1,5 +1,9 @@
 #include "store/sqlite_helper.h"
 
+#include <sqlite3.h>
+
+#include <chrono>
+
 #include "store_fixture.h"
 
 using engine::Value;
@@ -75,7 +79,11 @@ TEST_F(SQLiteHelperTest, RowsKeepSQLiteOrder) {
 
 TEST_F(SQLiteHelperTest, MisspeltSqlLogsBothLinesAndGivesNothing) {
     EXPECT_TRUE(helper_->performQuery("SELEC * FROM t").empty());
-    EXPECT_EQ(logLines(), (Lines{"[SQLITE] Error when preparing query!", "SELEC * FROM t"}));
+    EXPECT_EQ(logLines(), (Lines{"[SQLITE] Error when preparing query!", "SELEC * FROM t",
+                                 "[SQLITE] near \"SELEC\": syntax error"}));
+    EXPECT_TRUE(helper_->lastStatementFailed());
+    helper_->performQuery("SELECT * FROM t WHERE a = 99");
+    EXPECT_FALSE(helper_->lastStatementFailed());
 }
 
 // A table that does not exist makes the built statement show up in the log, as written.
@@ -105,11 +113,12 @@ TEST_F(SQLiteHelperTest, BuiltStatementTexts) {
     for (const Case& c : cases) {
         clearLog();
         c.build();
-        EXPECT_EQ(logLines(), (Lines{"[SQLITE] Error when preparing query!", c.text}));
+        EXPECT_EQ(logLines(), (Lines{"[SQLITE] Error when preparing query!", c.text,
+                                     "[SQLITE] no such table: none"}));
     }
     clearLog();
     helper_->insert({{"mode", 1}, {"grid", 2}}, "none");
-    ASSERT_EQ(logLines().size(), 2u);
+    ASSERT_EQ(logLines().size(), 3u);
     EXPECT_TRUE(logLines()[1] == "INSERT INTO none(\"mode\",\"grid\") VALUES (?,?)" ||
                 logLines()[1] == "INSERT INTO none(\"grid\",\"mode\") VALUES (?,?)")
         << logLines()[1];
@@ -173,8 +182,54 @@ TEST_F(StoreTest, UnopenableDatabaseIsLoggedAndQueriesFailQuietly) {
     SQLiteHelper helper(pathIn("missing-folder/test.db"));
     EXPECT_EQ(SQLiteHelper::getInstance(), &helper);
     EXPECT_TRUE(helper.performQuery("SELECT 1").empty());
-    EXPECT_EQ(logLines(),
-              (Lines{"Cannot open db", "[SQLITE] Error when preparing query!", "SELECT 1"}));
+    EXPECT_EQ(logLines(), (Lines{"Cannot open db",
+                                 "[SQLITE] " + pathIn("missing-folder/test.db") +
+                                     ": unable to open database file",
+                                 "[SQLITE] Error when preparing query!", "SELECT 1",
+                                 "[SQLITE] unable to open database file"}));
+    EXPECT_TRUE(helper.lastStatementFailed());
+}
+
+// A failed step is no longer silent: the statement and SQLite's own words are logged, and the
+// caller can tell it from a statement that found nothing.
+TEST_F(SQLiteHelperTest, FailedStepsAreLoggedWithSQLitesMessage) {
+    helper_->performQuery("CREATE TABLE u (a INTEGER UNIQUE ON CONFLICT ABORT)");
+    helper_->insert({{"a", 1}}, "u");
+    EXPECT_FALSE(helper_->lastStatementFailed());
+    clearLog();
+    helper_->insert({{"a", 1}}, "u");
+    EXPECT_TRUE(helper_->lastStatementFailed());
+    EXPECT_EQ(logLines(), (Lines{"[SQLITE] INSERT INTO u(\"a\") VALUES (?) failed: UNIQUE "
+                                 "constraint failed: u.a"}));
+}
+
+// Another connection holding the write lock past the timeout: the write fails (and says so)
+// instead of waiting for ever, and a transaction around it leaves nothing half done.
+TEST_F(SQLiteHelperTest, BusyFileFailsAfterTheTimeoutAndTransactionsRollBack) {
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(pathIn("test.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto start = std::chrono::steady_clock::now();
+    bool committed = helper_->inTransaction([&] {
+        helper_->insert({{"a", 1}}, "t");
+        return !helper_->lastStatementFailed();
+    });
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(committed);
+    EXPECT_TRUE(helper_->lastStatementFailed());
+    EXPECT_GE(waited, std::chrono::milliseconds(SQLiteHelper::kBusyTimeoutMs));
+    ASSERT_FALSE(logLines().empty());
+    EXPECT_NE(logLines().back().find("database is locked"), std::string::npos);
+    // Reads still work beside the other writer (write-ahead log), and end the wait-free spell.
+    EXPECT_TRUE(all().empty());
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(helper_->inTransaction([&] {
+        helper_->insert({{"a", 2}}, "t");
+        return !helper_->lastStatementFailed();
+    }));
+    ASSERT_EQ(all().size(), 1u);
+    EXPECT_EQ(all()[0]["a"], Value(2));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "store/pending_records.h"
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -19,6 +20,8 @@ protected:
         engine::setLogSink([this](const std::string& line) { logLines_.push_back(line); });
     }
     void TearDown() override {
+        // Records a test left pending die with it, as they would with the process.
+        PendingRecords::instance().close();
         engine::setLogSink(nullptr);
         std::filesystem::remove_all(dir_);
     }

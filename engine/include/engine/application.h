@@ -1,9 +1,6 @@
 // Application: the game's entry points, called by the engine at four moments.
 #pragma once
 
-#include <string>
-#include <vector>
-
 namespace engine {
 
 struct ContextAttributes {
@@ -26,15 +23,13 @@ public:
     static void setContextAttributes(const ContextAttributes& attributes);
     static const ContextAttributes& getContextAttributes();
 
-    // Parses the automation options, opens files, settings and audio, calls the four moments
-    // and runs the frame loop until the game ends. Returns the process exit status.
+    // Parses the automation options, locks the data folder, opens files, settings and audio,
+    // calls the four moments and runs the frame loop until the game ends. Returns the process
+    // exit status: 0, 1 (the launch failed), 2 (a bad option or replay script) or 3 (another
+    // copy of the game holds the data folder).
     int run(int argc, char** argv);
 
-    // Command-line arguments the engine did not take (for the game's own options).
-    const std::vector<std::string>& extraArguments() const { return extraArguments_; }
-
-private:
-    std::vector<std::string> extraArguments_;
+    static constexpr int kExitFolderInUse = 3;
 };
 
 }  // namespace engine

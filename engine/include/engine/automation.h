@@ -15,6 +15,7 @@ struct AutomationOptions {
     // Every frame advances one frame interval whatever the clock says (as headless runs do),
     // with a window and sound: runs that must repeat exactly, such as the browser test's.
     bool fixedFrameTime = false;
+    bool help = false;  // --help: list the options and stop
     std::string replayFile;
     std::string recordFile;
     std::string dumpStateFile;
@@ -24,11 +25,14 @@ struct AutomationOptions {
     std::optional<uint32_t> seed;
     // In command-line order: ("int"|"bool"|"string", "KEY=V").
     std::vector<std::pair<std::string, std::string>> settings;
-    std::vector<std::string> extra;  // arguments the engine did not take
 };
 
-// Parses argv; on a bad option returns nullopt and sets `error`.
+// Parses argv; on an unknown option, a missing or a malformed value returns nullopt and sets
+// `error` to a message naming it.
 std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv, std::string& error);
+
+// What --help prints: every option, one line each, and the exit statuses.
+std::string automationHelp();
 
 // One line of a replay script.
 struct ReplayCommand {
