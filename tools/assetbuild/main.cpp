@@ -4,6 +4,8 @@
 //       BOX x BOX picture and writes OUT_DIR/1.png, 2.png, ... in argument order.
 //   assetbuild jpeg IN.png OUT.jpg QUALITY
 //       re-encodes a picture as JPEG (the backgrounds have no transparency).
+//   assetbuild bleed IN.png OUT.png
+//       colours the transparent border of a picture drawn to be tinted (bleedColour).
 //   assetbuild emoji-match FONT PIXEL_SIZE BOX COLOURS CODEPOINT...
 //       renders the code points as `emoji` does, measures the main colour of each, and prints
 //       the pictures that match the comma-separated colours (RRGGBB,...) best, each used once.
@@ -23,6 +25,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: assetbuild emoji FONT PIXEL_SIZE BOX OUT_DIR CODEPOINT...\n"
                  "       assetbuild jpeg IN.png OUT.jpg QUALITY\n"
+                 "       assetbuild bleed IN.png OUT.png\n"
                  "       assetbuild emoji-match FONT PIXEL_SIZE BOX COLOURS CODEPOINT...\n");
     return 2;
 }
@@ -75,6 +78,19 @@ int renderEmoji(const std::vector<std::string>& args) {
         }
     }
     return 0;
+}
+
+int bleedPicture(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        return usage();
+    }
+    Pixmap picture = loadPicture(args[0]);
+    if (picture.width == 0) {
+        return 1;
+    }
+    // A few pixels: the widest a picture is ever shrunk, its filter reaches no farther.
+    bleedColour(picture, 4);
+    return savePng(picture, args[1]) ? 0 : 1;
 }
 
 Lab labFromHex(uint32_t rgb) {
@@ -154,6 +170,9 @@ int main(int argc, char** argv) {
     }
     if (command == "jpeg") {
         return convertJpeg(args);
+    }
+    if (command == "bleed") {
+        return bleedPicture(args);
     }
     if (command == "emoji-match") {
         return matchEmoji(args);
