@@ -17,8 +17,35 @@ namespace {
 
 constexpr int kRateEvery = 3;
 constexpr int kPopupZ = 100;
+constexpr engine::Rgba kNewBestColor{224, 86, 0, 255};
+
+// Between a figure's right end (0.5 of the panel) and its trophy (0.7), shrunk if need be.
+void addNewBestMark(engine::Node* panel, float row) {
+    const float pw = panel->getContentSize().width;
+    auto* mark = engine::Label::create("New best!", "Roboto-Bold.ttf", 26);
+    mark->setTextColor(kNewBestColor);
+    mark->setPosition(0.6f * pw, row);
+    const float room = 0.18f * pw;
+    const float width = mark->getContentSize().width;
+    if (width > room) {
+        mark->setScale(room / width);
+    }
+    panel->addChild(mark);
+}
 
 }  // namespace
+
+NewBest NewBest::over(const Row& stored, int move, int time) {
+    auto status = stored.find("status");
+    if (status == stored.end() || status->second.asInt() == -1) {
+        return {};
+    }
+    auto field = [&stored](const char* name) {
+        auto found = stored.find(name);
+        return found == stored.end() ? 0 : found->second.asInt();
+    };
+    return {move < field("move"), time < field("time")};
+}
 
 GameFinishLayer::~GameFinishLayer() = default;
 
@@ -26,8 +53,9 @@ bool GameFinishLayer::init() {
     return engine::Layer::init();
 }
 
-void GameFinishLayer::addDesign(int move, int time) {
-    engine::Node* panel = addPopupPanel(this, engine::Rgba{255, 255, 255, 200});
+void GameFinishLayer::addDesign(int move, int time, NewBest newBest) {
+    engine::Node* panel =
+        addPopupPanel(this, engine::Rgba{255, 255, 255, 200}, PanelEntrance::ScaleIn);
     const float pw = panel->getContentSize().width;
     const float ph = panel->getContentSize().height;
     addPopupTitle(panel, "CLEAR!");
@@ -46,6 +74,12 @@ void GameFinishLayer::addDesign(int move, int time) {
         best->setAnchorPoint({0, 0.5f});
         best->setPosition(0.7f * pw, row);
         panel->addChild(best);
+    }
+    const bool beaten[] = {newBest.move, newBest.time};
+    for (int i = 0; i < 2; ++i) {
+        if (beaten[i]) {
+            addNewBestMark(panel, rows[i]);
+        }
     }
     addButtons(panel);
     countClear();

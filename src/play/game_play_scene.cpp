@@ -308,9 +308,14 @@ void GamePlayScene::finishLevel() {
 }
 
 void GamePlayScene::finishStep() {
+    const int time = static_cast<int>(playTime);
+    // The record this clear is measured against, before it is stored.
+    const Row before = DataHelper::Get(storedInt(setting::kModeSelect),
+                                       storedInt(setting::kGridSelect),
+                                       storedInt(setting::kLevelSelect));
     updateDatabase();
     if (auto* finish = GameFinishLayer::create()) {
-        finish->addDesign(moveCount, static_cast<int>(playTime));
+        finish->addDesign(moveCount, time, NewBest::over(before, moveCount, time));
         addChild(finish, kFinishZ);
     }
 }

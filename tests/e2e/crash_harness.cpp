@@ -25,6 +25,7 @@
 
 #include "e2e/e2e_fixture.h"
 #include "e2e/sweep.h"
+#include "play/popup_panel.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ using Key = std::tuple<int, int, int>;
 constexpr int kGridsPlayed = 6;
 // More than a run can play before its kill, so that nearly every run is cut short.
 constexpr int kLevelsPerRun = 30;
+// Frames for the level-cleared panel to grow to its place, where its buttons are learnt.
+constexpr int kPanelEntranceFrames = static_cast<int>(kPanelEntranceSeconds * 60) + 2;
 
 // Where the buttons and the cells of each board size are, learnt by playing once in-process.
 struct Layout {
@@ -79,6 +82,7 @@ bool learnLayout(Layout& layout) {
             for (int level = 0; level < 3 && bot.faults().empty(); ++level) {
                 unsigned long entered = bot.frameCount();
                 bot.solve(e2e::readSolution(0, 0, level), entered);
+                bot.frames(kPanelEntranceFrames);  // the panel grows in place first
                 e2e::Json shown = bot.dump();
                 layout.continueButton = GameBot::find(shown, "Sprite", "icon_continue_1.png").at;
                 if (level < 2) {
@@ -129,7 +133,7 @@ std::string playScript(const Layout& layout, std::mt19937& random, int mode, int
             engine::Vec2 end = layout.cells[grid][path.back()];
             out << "up " << end.x << " " << end.y << "\n";
         }
-        out << "wait 3\n";
+        out << "wait " << kPanelEntranceFrames << "\n";
         tapLine(out, layout.closePopup);  // the rate popup, when it is up; nothing otherwise
         out << "wait 1\n";
         tapLine(out, layout.continueButton);
