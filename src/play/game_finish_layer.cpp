@@ -10,7 +10,10 @@
 #include "engine/sprite.h"
 #include "play/game_play_scene.h"
 #include "play/popup_panel.h"
+#include "engine/scene_runner.h"
+#include "screens/level_select_scene.h"
 #include "screens/rate_popup_layer.h"
+#include "screens/selection_screen.h"
 #include "store/setting_keys.h"
 
 namespace {
@@ -91,13 +94,36 @@ void GameFinishLayer::addButtons(engine::Node* panel) {
     home->setPosition(0.2f * size.width, 0.2f * size.height);
     auto* replay = createReplayButton();
     replay->setPosition(0.5f * size.width, 0.2f * size.height);
-    int level = engine::Settings::instance().getInt(setting::kLevelSelect, setting::kSelectDefault);
-    auto* next =
-        GamePlayScene::createLevelButton("icon_continue_1.png", "icon_continue_2.png", level + 1);
+    auto* next = createContinueButton();
     next->setPosition(0.8f * size.width, 0.2f * size.height);
     auto* menu = engine::Menu::create({home, replay, next});
     menu->setPosition(0, 0);
     panel->addChild(menu);
+}
+
+engine::ImageButton* GameFinishLayer::createContinueButton() {
+    engine::Settings& settings = engine::Settings::instance();
+    const int level = settings.getInt(setting::kLevelSelect, setting::kSelectDefault);
+    if (level + 1 != GamePlayScene::levelCount()) {
+        return GamePlayScene::createLevelButton("icon_continue_1.png", "icon_continue_2.png",
+                                                level + 1);
+    }
+    // Past the last level of a pack: the first level of the next grid of the mode, or back to
+    // the list after the largest grid.
+    return engine::ImageButton::create("icon_continue_1.png", "icon_continue_2.png",
+                                       [](engine::Node*) {
+        engine::Settings& stored = engine::Settings::instance();
+        const int mode = stored.getInt(setting::kModeSelect, setting::kSelectDefault);
+        const int grid = stored.getInt(setting::kGridSelect, setting::kSelectDefault) + 1;
+        engine::SceneRunner& runner = engine::SceneRunner::instance();
+        if (selection::levelCount(mode, grid) == 0) {
+            runner.replaceScene(LevelSelectScene::createScene());
+            return;
+        }
+        stored.setInt(setting::kGridSelect, grid);
+        stored.setInt(setting::kLevelSelect, 0);
+        runner.replaceScene(GamePlayScene::createScene());
+    });
 }
 
 // Every third clear asks for a rating, until the player has answered.

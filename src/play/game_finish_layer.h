@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/layer.h"
+#include "engine/menu.h"
 #include "store/sqlite_helper.h"
 
 // The figures of a clear that beat the level's stored record.
@@ -26,5 +27,6 @@ public:
 
 private:
     void addButtons(engine::Node* panel);
+    engine::ImageButton* createContinueButton();
     void countClear();
 };

@@ -70,6 +70,7 @@ bool GamePlayScene::init() {
     } else {
         engine::log("play screen without level options");
     }
+    rememberLastLevel(level);
     isPaused = false;
     Common::incHint();
     addDesign();
@@ -93,6 +94,16 @@ bool GamePlayScene::init() {
     updateStyle();
     engine::Automation::instance().setBoardDumper(&dumpBoard);
     return true;
+}
+
+// Level selection opens where the player last was in this grid.
+void GamePlayScene::rememberLastLevel(int level) {
+    engine::Settings& settings = engine::Settings::instance();
+    const std::string key = setting::lastLevelKey(storedInt(setting::kModeSelect),
+                                                  storedInt(setting::kGridSelect));
+    if (settings.getInt(key, setting::kLastLevelNone) != level) {
+        settings.setInt(key, level);
+    }
 }
 
 void GamePlayScene::addDesign() {

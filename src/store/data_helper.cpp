@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,19 @@ int DataHelper::totalComleteGrid(int mode, int grid) {
 
 int DataHelper::totalComleteMode(int mode) {
     return static_cast<int>(run(modeQuery(mode)).size());
+}
+
+int DataHelper::firstUnsolvedLevel(int mode, int grid, int count) {
+    // One query for the whole grid rather than one per level.
+    std::vector<bool> solved(static_cast<size_t>(std::max(0, count)), false);
+    for (Row& row : run(gridQuery(mode, grid))) {
+        const int level = row["level"].asInt();
+        if (level >= 0 && level < count) {
+            solved[static_cast<size_t>(level)] = true;
+        }
+    }
+    auto first = std::find(solved.begin(), solved.end(), false);
+    return first == solved.end() ? -1 : static_cast<int>(first - solved.begin());
 }
 
 void DataHelper::updateLeveLComplate(int mode, int grid, int level, int move, int time) {

@@ -10,6 +10,8 @@ public:
     static bool LevelComplate(int mode, int grid, int level);
     static int totalComleteGrid(int mode, int grid);
     static int totalComleteMode(int mode);
+    // The lowest level below `count` of a grid that has no record, or -1 when all have one.
+    static int firstUnsolvedLevel(int mode, int grid, int count);
     // Keeps the lower of the stored and the new move count and time, each on its own.
     static void updateLeveLComplate(int mode, int grid, int level, int move, int time);
 };

@@ -13,6 +13,8 @@
 #include "play/pause_layer.h"
 #include "play/popup_panel.h"
 #include "play_fixture.h"
+#include "screens/level_select_box.h"
+#include "screens/level_select_scene.h"
 #include "screens/main_menu_scene.h"
 #include "screens/rate_popup_layer.h"
 
@@ -227,20 +229,48 @@ TEST_F(Overlays, LevelClearedButtons) {
     }
 }
 
-TEST_F(Overlays, ContinueAtTheLastLevelStaysAndLooksDisabled) {
-    const int last = Common::getInstance()->getLevelCount(0) - 1;
-    openPlay(0, 0, last);
-    clearLevel();
-    GamePlayScene* before = play();
-    tap(kFinishContinue);
-    frames(1);
-    EXPECT_EQ(play(), before);
-    EXPECT_EQ(settings().getInt("Level_Select"), last);
-    int halfOpaque = 0;
-    for (auto* button : nodesOf<engine::ImageButton>(overlay<GameFinishLayer>())) {
-        halfOpaque += !button->isEnabled() && button->getNormalNode()->getOpacity() == 128;
+TEST_F(Overlays, ContinueAtTheLastLevelOfAPackGoesOnToTheNextGrid) {
+    struct Case {
+        int mode, grid;
+        const char* opens;  // the title of the play screen, or "" for level selection
+    } cases[] = {{0, 0, "Grid 6x6 Lv.1"},
+                 {1, 4, "Grid 10x10 Lv.1"},
+                 {0, 9, ""},
+                 {1, 9, ""}};
+    settings().setBool("Rated", true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " grid " << c.grid);
+        const int last = Common::getInstance()->getLevelCount(10 * c.mode + c.grid) - 1;
+        ASSERT_GT(last, 0);
+        openPlay(c.mode, c.grid, last);
+        clearLevel();
+        // Looks and works like any continue button.
+        for (auto* button : nodesOf<engine::ImageButton>(overlay<GameFinishLayer>())) {
+            EXPECT_TRUE(button->isEnabled());
+            EXPECT_EQ(button->getNormalNode()->getOpacity(), 255);
+        }
+        tap(kFinishContinue);
+        frames(1);
+        EXPECT_EQ(settings().getInt("Mode_Select"), c.mode);
+        if (*c.opens != '\0') {
+            ASSERT_NE(play(), nullptr);
+            EXPECT_EQ(playText("Grid "), c.opens);
+            EXPECT_EQ(settings().getInt("Grid_Select"), c.grid + 1);
+            EXPECT_EQ(settings().getInt("Level_Select"), 0);
+        } else {
+            EXPECT_EQ(play(), nullptr);
+            EXPECT_FALSE(nodesOf<LevelSelectScene>(runner().getRunningScene()).empty());
+            EXPECT_EQ(settings().getInt("Grid_Select"), 9);
+            EXPECT_EQ(texts("Grid 14x14"), std::vector<std::string>{"Grid 14x14"});
+            // Opened at the level just cleared, at the end of the list.
+            EXPECT_GT(overlay<LevelSelectScene>()->getTable()->getScrollOffset(), 0);
+            bool lastShown = false;
+            for (auto* box : nodesOf<LevelSelectBox>(runner().getRunningScene())) {
+                lastShown |= box->getLevel() == last && box->isVisibleInTree();
+            }
+            EXPECT_TRUE(lastShown);
+        }
     }
-    EXPECT_EQ(halfOpaque, 1);
 }
 
 TEST_F(Overlays, PauseOverlayTakesEveryTouchButItsButtons) {
