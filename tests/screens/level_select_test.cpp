@@ -181,6 +181,12 @@ TEST_F(LevelSelectTest, FlingsCarryTheListToItsEndAndItBouncesBack) {
     EXPECT_NE(screen<GamePlayScene>(), nullptr);
 }
 
+// A turn of the mouse wheel, the pointer over the middle of the list unless said otherwise.
+void wheel(float notches, engine::Vec2 at = {0.5f * kW, 0.5f * kH}) {
+    engine::SceneRunner::instance().queueWheel(at, notches);
+    engine::SceneRunner::instance().runFrame(kDt);
+}
+
 // Where a visible box's centre shows, in design units; nothing when its row is not in view.
 std::optional<engine::Vec2> shownAt(int level) {
     LevelSelectBox* box = boxOf(level);
@@ -190,10 +196,27 @@ std::optional<engine::Vec2> shownAt(int level) {
     return box->getParent()->convertToWorldSpace(box->getPosition());
 }
 
+TEST_F(LevelSelectTest, MouseWheelScrollsTheListUnderThePointer) {
+    openLevels(1, 6, 150);
+    wheel(-3);  // three notches towards the user: the list moves up
+    EXPECT_FLOAT_EQ(table()->getScrollOffset(), 3 * engine::TableView::kWheelStep);
+    wheel(1);
+    EXPECT_FLOAT_EQ(table()->getScrollOffset(), 2 * engine::TableView::kWheelStep);
+    // Over the title, above the list, the wheel moves nothing.
+    wheel(-3, {0.5f * kW, kH - 60});
+    EXPECT_FLOAT_EQ(table()->getScrollOffset(), 2 * engine::TableView::kWheelStep);
+    // What came into view opens by a tap, as after any scroll.
+    std::optional<engine::Vec2> at = shownAt(42);
+    ASSERT_TRUE(at.has_value());
+    tap(*at);
+    EXPECT_EQ(settings().getInt("Level_Select", -1), 42);
+    EXPECT_NE(screen<GamePlayScene>(), nullptr);
+}
+
 TEST_F(LevelSelectTest, OpensWhereThePlayerLastWasInThatGrid) {
     // Level 121 of a long list, opened by touch after scrolling to it.
     openLevels(0, 0, 150);
-    table()->setScrollOffset(23 * 150);
+    wheel(-23 * 150 / engine::TableView::kWheelStep);
     ASSERT_TRUE(shownAt(120).has_value());
     tap(*shownAt(120));
     ASSERT_NE(screen<GamePlayScene>(), nullptr);
@@ -221,7 +244,7 @@ TEST_F(LevelSelectTest, OpensWhereThePlayerLastWasInThatGrid) {
     EXPECT_EQ(table()->getScrollOffset(), 0);
     // The last rows of a list are as far as it goes.
     openLevels(0, 0, 150);
-    table()->setScrollOffset(table()->getMaxScrollOffset());
+    wheel(-100);
     tap(*shownAt(148));
     openLevels(0, 0, 150);
     EXPECT_FLOAT_EQ(table()->getScrollOffset(), table()->getMaxScrollOffset());
@@ -249,9 +272,9 @@ TEST_F(LevelSelectTest, MarksTheFirstUnsolvedLevelAndOpensThereOnAFirstVisit) {
     ASSERT_TRUE(shownAt(57).has_value());
     EXPECT_EQ(marked(), std::vector<int>{57});
     // Rows scrolled out and back keep the mark on its own level only.
-    table()->setScrollOffset(0);
+    wheel(100);
     EXPECT_EQ(marked(), std::vector<int>{});
-    table()->setScrollOffset(11 * 150);
+    wheel(-11 * 150 / engine::TableView::kWheelStep);
     EXPECT_EQ(marked(), std::vector<int>{57});
     // Every level solved: nothing to mark; a level beyond the full rows gets no box to mark.
     clear(0, 2, 57);
@@ -259,10 +282,10 @@ TEST_F(LevelSelectTest, MarksTheFirstUnsolvedLevelAndOpensThereOnAFirstVisit) {
         clear(0, 2, level);
     }
     openLevels(0, 2, 150);
-    table()->setScrollOffset(11 * 150);
+    wheel(-11 * 150 / engine::TableView::kWheelStep);
     EXPECT_EQ(marked(), std::vector<int>{});
     openLevels(0, 2, 153);
-    table()->setScrollOffset(table()->getMaxScrollOffset());
+    wheel(-100);
     EXPECT_EQ(marked(), std::vector<int>{});
     // A fresh grid marks its first level.
     openLevels(1, 7, 150);
