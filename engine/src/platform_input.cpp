@@ -155,9 +155,8 @@ void PlatformInput::handle(const SDL_Event& event, Application* app, bool accept
                 notches = -notches;
             }
             if (notches != 0) {
-                runner.queueWheel(runner.windowToDesign(static_cast<float>(x),
-                                                        static_cast<float>(y)),
-                                  notches);
+                runner.queueWheel(
+                    runner.windowToDesign(static_cast<float>(x), static_cast<float>(y)), notches);
             }
             break;
         }

@@ -6,11 +6,11 @@
 #include "common/common.h"
 #include "engine/label.h"
 #include "engine/menu.h"
+#include "engine/scene_runner.h"
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "play/game_play_scene.h"
 #include "play/popup_panel.h"
-#include "engine/scene_runner.h"
 #include "screens/level_select_scene.h"
 #include "screens/rate_popup_layer.h"
 #include "screens/selection_screen.h"
@@ -110,20 +110,20 @@ engine::ImageButton* GameFinishLayer::createContinueButton() {
     }
     // Past the last level of a pack: the first level of the next grid of the mode, or back to
     // the list after the largest grid.
-    return engine::ImageButton::create("icon_continue_1.png", "icon_continue_2.png",
-                                       [](engine::Node*) {
-        engine::Settings& stored = engine::Settings::instance();
-        const int mode = stored.getInt(setting::kModeSelect, setting::kSelectDefault);
-        const int grid = stored.getInt(setting::kGridSelect, setting::kSelectDefault) + 1;
-        engine::SceneRunner& runner = engine::SceneRunner::instance();
-        if (selection::levelCount(mode, grid) == 0) {
-            runner.replaceScene(LevelSelectScene::createScene());
-            return;
-        }
-        stored.setInt(setting::kGridSelect, grid);
-        stored.setInt(setting::kLevelSelect, 0);
-        runner.replaceScene(GamePlayScene::createScene());
-    });
+    return engine::ImageButton::create(
+        "icon_continue_1.png", "icon_continue_2.png", [](engine::Node*) {
+            engine::Settings& stored = engine::Settings::instance();
+            const int mode = stored.getInt(setting::kModeSelect, setting::kSelectDefault);
+            const int grid = stored.getInt(setting::kGridSelect, setting::kSelectDefault) + 1;
+            engine::SceneRunner& runner = engine::SceneRunner::instance();
+            if (selection::levelCount(mode, grid) == 0) {
+                runner.replaceScene(LevelSelectScene::createScene());
+                return;
+            }
+            stored.setInt(setting::kGridSelect, grid);
+            stored.setInt(setting::kLevelSelect, 0);
+            runner.replaceScene(GamePlayScene::createScene());
+        });
 }
 
 // Every third clear asks for a rating, until the player has answered.

@@ -99,8 +99,8 @@ bool GamePlayScene::init() {
 // Level selection opens where the player last was in this grid.
 void GamePlayScene::rememberLastLevel(int level) {
     engine::Settings& settings = engine::Settings::instance();
-    const std::string key = setting::lastLevelKey(storedInt(setting::kModeSelect),
-                                                  storedInt(setting::kGridSelect));
+    const std::string key =
+        setting::lastLevelKey(storedInt(setting::kModeSelect), storedInt(setting::kGridSelect));
     if (settings.getInt(key, setting::kLastLevelNone) != level) {
         settings.setInt(key, level);
     }
@@ -321,9 +321,9 @@ void GamePlayScene::finishLevel() {
 void GamePlayScene::finishStep() {
     const int time = static_cast<int>(playTime);
     // The record this clear is measured against, before it is stored.
-    const Row before = DataHelper::Get(storedInt(setting::kModeSelect),
-                                       storedInt(setting::kGridSelect),
-                                       storedInt(setting::kLevelSelect));
+    const Row before =
+        DataHelper::Get(storedInt(setting::kModeSelect), storedInt(setting::kGridSelect),
+                        storedInt(setting::kLevelSelect));
     updateDatabase();
     if (auto* finish = GameFinishLayer::create()) {
         finish->addDesign(moveCount, time, NewBest::over(before, moveCount, time));

@@ -17,8 +17,7 @@ void scaleIn(engine::Node* node) {
 }
 }  // namespace
 
-engine::Node* addPopupPanel(engine::Node* overlay, engine::Rgba frameFill,
-                            PanelEntrance entrance) {
+engine::Node* addPopupPanel(engine::Node* overlay, engine::Rgba frameFill, PanelEntrance entrance) {
     engine::Size window = engine::SceneRunner::instance().getWindowSize();
     const engine::Vec2 centre{0.5f * window.width, 0.5f * window.height};
     const float pw = 0.8f * window.width;

@@ -53,8 +53,7 @@ void LevelSelectScene::addDesign() {
     addChild(gridLabel);
 
     const int grid = selection::storedGrid();
-    firstUnsolved_ =
-        DataHelper::firstUnsolvedLevel(mode, grid, selection::levelCount(mode, grid));
+    firstUnsolved_ = DataHelper::firstUnsolvedLevel(mode, grid, selection::levelCount(mode, grid));
     addTable(kTitleSpace);
     // Back where the player last was in this grid, or else at the level to play next.
     const int last = engine::Settings::instance().getInt(setting::lastLevelKey(mode, grid),

@@ -24,8 +24,7 @@ bool readPixmap(const std::string& path, Pixmap& picture) {
     }
     image.format = PNG_FORMAT_RGBA;
     picture = Pixmap(static_cast<int>(image.width), static_cast<int>(image.height));
-    const bool ok =
-        png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
+    const bool ok = png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
     png_image_free(&image);
     return ok;
 }
@@ -36,7 +35,7 @@ Pixmap twoColours(int first, double firstShare, int second, double secondShare) 
     const int pixels = 400;
     for (int i = 0; i < pixels; ++i) {
         uint8_t* p = picture.at(i % 20, i / 20);
-        const int rgb = i < firstShare * pixels                 ? first
+        const int rgb = i < firstShare * pixels                   ? first
                         : i < (firstShare + secondShare) * pixels ? second
                                                                   : -1;
         if (rgb >= 0) {
@@ -76,9 +75,8 @@ TEST(PictureColour, MainColourIsTheLargestSurfaceWhateverItsShading) {
     const Lab main = mainColour(orange);
     EXPECT_LT(colourDifference(main, labOf(0xE55808)), 5);
     // Grey and white are told apart by lightness; transparency lends nothing.
-    EXPECT_LT(colourDifference(mainColour(twoColours(0xF0F0F0, 0.5, 0x202020, 0.2)),
-                               labOf(0xF0F0F0)),
-              1);
+    EXPECT_LT(
+        colourDifference(mainColour(twoColours(0xF0F0F0, 0.5, 0x202020, 0.2)), labOf(0xF0F0F0)), 1);
     EXPECT_LT(colourDifference(mainColour(Pixmap(4, 4)), labOf(0xFFFFFF)), 1e-6);
 }
 

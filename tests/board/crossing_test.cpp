@@ -82,8 +82,8 @@ TEST_F(CrossingTest, PassAlongXIsDrawnOverTheBridgeAndMirroredTowardsLargerX) {
             ASSERT_NE(edge, nullptr);
             EXPECT_EQ(edge->getParent(), scene.board);
             EXPECT_EQ(edge->getLocalZOrder(), c.upper[i] ? 5 : 3);
-            EXPECT_EQ(edge->getFile(), c.upper[i] ? "game/LineBridgeRoundedEdge.png"
-                                                  : "game/LineRoundedEdge.png");
+            EXPECT_EQ(edge->getFile(),
+                      c.upper[i] ? "game/LineBridgeRoundedEdge.png" : "game/LineRoundedEdge.png");
             EXPECT_EQ(edge->getPosition(), lines[i]->getPosition() + picture->getPosition());
             EXPECT_EQ(edge->getRotation(), picture->getRotation());
             EXPECT_EQ(edge->isFlippedX(), picture->isFlippedX());

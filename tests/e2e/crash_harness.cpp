@@ -26,6 +26,7 @@
 #include "e2e/e2e_fixture.h"
 #include "e2e/sweep.h"
 #include "play/popup_panel.h"
+#include "store/setting_keys.h"
 
 namespace {
 
@@ -352,8 +353,11 @@ int main(int argc, char** argv) {
         std::ofstream(script) << playScript(layout, random, mode, grid, level, kLevelsPerRun);
         // Most kills land in play; some in start-up, where the database is set up.
         int killAfterMs = static_cast<int>(random() % 400);
+        // The list opens at its top, where the script's level boxes were learnt, not where the
+        // last run left the player.
+        const std::string listAtTop = setting::lastLevelKey(mode, grid) + "=0";
         int status = runGame({game, "--no-render", "--data-dir", dataDir, "--replay", script,
-                              "--seed", std::to_string(run)},
+                              "--seed", std::to_string(run), "--set-int", listAtTop},
                              killAfterMs, work.str() + "play.log");
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
             ++killed;

@@ -1,5 +1,5 @@
-// Platform input end to end: SDL mouse, wheel, finger and key events through the application's frame
-// loop become touches in design coordinates and key codes, and a recording of them.
+// Platform input end to end: SDL mouse, wheel, finger and key events through the application's
+// frame loop become touches in design coordinates and key codes, and a recording of them.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -228,8 +228,8 @@ TEST(PlatformInputTest, MouseFingersAndKeysBecomeTouchesKeyCodesAndARecording) {
     EXPECT_EQ(replayed.heard.lines, app.heard.lines);
     // The wheel at the pointer, turned towards the user (negative) or, on a flipped
     // (natural) wheel, the other way.
-    EXPECT_EQ(app.heard.wheel, (std::vector<std::string>{"wheel 200.0 966.0 -1.0",
-                                                         "wheel 100.0 1166.0 -1.5"}));
+    EXPECT_EQ(app.heard.wheel,
+              (std::vector<std::string>{"wheel 200.0 966.0 -1.0", "wheel 100.0 1166.0 -1.5"}));
     EXPECT_TRUE(replayed.heard.wheel.empty());
 
     // Back from the background, the first frame lasts one frame, not the time away.

@@ -224,9 +224,9 @@ TEST_F(TableViewTest, WheelUnderThePointerScrollsByNotchesWithinTheEnds) {
         return table->getScrollOffset();
     };
     const float step = TableView::kWheelStep;
-    EXPECT_FLOAT_EQ(wheel({384, 400}, -2), 2 * step);   // towards the end
+    EXPECT_FLOAT_EQ(wheel({384, 400}, -2), 2 * step);       // towards the end
     EXPECT_FLOAT_EQ(wheel({384, 400}, 0.5f), 1.5f * step);  // a touchpad's part notch
-    EXPECT_FLOAT_EQ(wheel({384, 50}, -1), 1.5f * step);  // below the table: not its turn
+    EXPECT_FLOAT_EQ(wheel({384, 50}, -1), 1.5f * step);     // below the table: not its turn
     EXPECT_FLOAT_EQ(rowBottom(2), 700 + 1.5f * step - 300);
     EXPECT_FLOAT_EQ(wheel({384, 400}, -100), table->getMaxScrollOffset());
     EXPECT_FLOAT_EQ(wheel({384, 400}, 100), 0);

@@ -109,8 +109,8 @@ TEST_F(Overlays, NewBestMarksOnlyTheFiguresThatBeatTheStoredRecord) {
     // One player's clears of one level, each after the last one's replay button.
     struct Clear {
         const char* name;
-        int seconds;        // of play before the level is solved
-        bool wastedMoves;   // two pairs started before the solution is drawn
+        int seconds;       // of play before the level is solved
+        bool wastedMoves;  // two pairs started before the solution is drawn
         std::vector<std::string> marks;
     } clears[] = {
         {"first clear: no record to beat", 4, true, {}},
@@ -162,8 +162,7 @@ TEST_F(Overlays, LevelClearedPanelScalesInOverAQuarterSecond) {
     EXPECT_LT(*std::min_element(late.begin(), late.end()), 1.0f);
     frames(3);
     std::vector<float> settled = scales();
-    EXPECT_EQ(std::count(settled.begin(), settled.end(), 1.0f),
-              static_cast<long>(settled.size()));
+    EXPECT_EQ(std::count(settled.begin(), settled.end(), 1.0f), static_cast<long>(settled.size()));
     // In place, its buttons are where the layout puts them.
     GamePlayScene* screen = play();
     tap(kFinishContinue);
@@ -233,10 +232,7 @@ TEST_F(Overlays, ContinueAtTheLastLevelOfAPackGoesOnToTheNextGrid) {
     struct Case {
         int mode, grid;
         const char* opens;  // the title of the play screen, or "" for level selection
-    } cases[] = {{0, 0, "Grid 6x6 Lv.1"},
-                 {1, 4, "Grid 10x10 Lv.1"},
-                 {0, 9, ""},
-                 {1, 9, ""}};
+    } cases[] = {{0, 0, "Grid 6x6 Lv.1"}, {1, 4, "Grid 10x10 Lv.1"}, {0, 9, ""}, {1, 9, ""}};
     settings().setBool("Rated", true);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " grid " << c.grid);

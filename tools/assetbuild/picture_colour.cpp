@@ -99,8 +99,7 @@ double colourDifference(const Lab& x, const Lab& y) {
         }
     }
     const double t = 1 - 0.17 * std::cos(radians(hMean - 30)) +
-                     0.24 * std::cos(radians(2 * hMean)) +
-                     0.32 * std::cos(radians(3 * hMean + 6)) -
+                     0.24 * std::cos(radians(2 * hMean)) + 0.32 * std::cos(radians(3 * hMean + 6)) -
                      0.20 * std::cos(radians(4 * hMean - 63));
     const double dTheta = 30 * std::exp(-std::pow((hMean - 275) / 25, 2));
     const double cpMean7 = std::pow(cpMean, 7);
@@ -136,7 +135,8 @@ Lab mainColour(const Pixmap& picture) {
             const Lab colour = labFromRgb(p[0], p[1], p[2]);
             int bin = 0;
             if (std::hypot(colour.a, colour.b) < kGreyChroma) {
-                bin = kSectors + std::min(kGreys - 1, static_cast<int>(colour.L / (100.0 / kGreys)));
+                bin =
+                    kSectors + std::min(kGreys - 1, static_cast<int>(colour.L / (100.0 / kGreys)));
             } else {
                 double hue = degrees(std::atan2(colour.b, colour.a));
                 hue = hue < 0 ? hue + 360 : hue;
