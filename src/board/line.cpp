@@ -97,6 +97,7 @@ void Line::addEdge(bool ordinary, engine::Rgb color) {
     edgeLine->setPosition(getPosition() + drawLine->getPosition());
     edgeLine->setRotation(drawLine->getRotation());
     edgeLine->setFlippedX(drawLine->isFlippedX());
+    // The step's scale: the edge picture is only as high as its band, not a cell.
     edgeLine->setScale(drawLine->getScaleX());
     edgeLine->setVisible(drawLine->isVisible());
     edgeLine->setOpacity(drawLine->getOpacity());
