@@ -5,10 +5,10 @@
 #include "store/data_helper.h"
 
 namespace {
-// Negative z: the white ground draws before the (tinted) box picture, the next-level ring
-// before both, reaching out around the box.
+// Negative z: the white ground draws before the (tinted) box picture, and the next-level mark
+// over the ground, inside the frame.
 constexpr int kGroundZOrder = -1;
-constexpr int kNextMarkZOrder = -2;
+constexpr int kNextMarkZOrder = -1;
 }  // namespace
 
 LevelSelectBox* LevelSelectBox::create(int level) {

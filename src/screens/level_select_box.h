@@ -15,7 +15,7 @@ public:
 
     void updateWithLevel(int mode, int grid, int level);
     void select(bool on);
-    // The ring that marks the level to play next.
+    // The soft green square inside the frame that marks the level to play next.
     void setNextMark(bool shown);
     bool hasNextMark() const;
 
