@@ -1,7 +1,9 @@
 // Entering level selection of a 150-level pack from stage selection, as a tap on a stage row
 // does: the scene built and its first frame drawn (stage selection's release included).
+#include "engine/settings.h"
 #include "screens/stage_select_scene.h"
 #include "select_fixture.h"
+#include "store/setting_keys.h"
 
 namespace {
 
@@ -41,6 +43,15 @@ int main() {
         entries.time(enterLevelSelection);
     }
     entries.print("entering level selection of 150 levels", 16);
+
+    // A player coming back to level 121: the list opens scrolled to it.
+    engine::Settings::instance().setInt(setting::lastLevelKey(0, 0), 120);
+    FrameTimes deep;
+    for (int i = 0; i < 200; ++i) {
+        showStageSelection(fence);
+        deep.time(enterLevelSelection);
+    }
+    deep.print("entering it back at level 121, scrolled there", 16);
     printFloor();
     printMachine("after");
     return 0;

@@ -1,4 +1,4 @@
-// Actions: delay, call, sequence, repeat forever, rotate to, move to.
+// Actions: delay, call, sequence, repeat forever, rotate to, move to, scale to, ease out.
 #include "engine/actions.h"
 
 #include <algorithm>
@@ -224,6 +224,64 @@ void MoveTo::start(Node* target) {
 
 void MoveTo::update(float t) {
     target_->setPosition(from_ + (to_ - from_) * t);
+}
+
+ScaleTo* ScaleTo::create(float seconds, float scale) {
+    auto* action = new ScaleTo();
+    action->initWithDuration(seconds);
+    action->to_ = scale;
+    return autoreleased(action);
+}
+
+void ScaleTo::start(Node* target) {
+    IntervalAction::start(target);
+    fromX_ = target->getScaleX();
+    fromY_ = target->getScaleY();
+}
+
+void ScaleTo::update(float t) {
+    target_->setScaleX(fromX_ + (to_ - fromX_) * t);
+    target_->setScaleY(fromY_ + (to_ - fromY_) * t);
+}
+
+EaseOut* EaseOut::create(IntervalAction* action) {
+    auto* ease = new EaseOut();
+    if (action) {
+        action->retain();
+        ease->inner_ = action;
+        ease->initWithDuration(action->getDuration());
+    } else {
+        log("EaseOut: no action to ease");
+        ease->initWithDuration(0);
+    }
+    return autoreleased(ease);
+}
+
+EaseOut::~EaseOut() {
+    if (inner_) {
+        inner_->release();
+    }
+}
+
+void EaseOut::start(Node* target) {
+    IntervalAction::start(target);
+    if (inner_) {
+        inner_->start(target);
+    }
+}
+
+void EaseOut::update(float t) {
+    if (inner_) {
+        const float left = 1 - t;
+        inner_->update(1 - left * left * left);
+    }
+}
+
+void EaseOut::stop() {
+    IntervalAction::stop();
+    if (inner_) {
+        inner_->stop();
+    }
 }
 
 }  // namespace engine

@@ -204,6 +204,20 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
     }
 }
 
+void EventDispatcher::dispatchWheel(Vec2 location, float notches) {
+    EventScope scope(*this);
+    Event event(Event::Type::Wheel);
+    for (EventListener* listener : listenersInDrawOrderTopFirst(EventListener::Type::Wheel)) {
+        auto* wheel = static_cast<WheelListener*>(listener);
+        if (hears(wheel) && wheel->onWheel) {
+            auto run = wheel->onWheel;
+            if (run(location, notches, &event)) {
+                return;
+            }
+        }
+    }
+}
+
 void EventDispatcher::dispatchKeyReleased(KeyCode code) {
     EventScope scope(*this);
     Event event(Event::Type::Key);

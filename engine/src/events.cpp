@@ -26,4 +26,8 @@ KeyListener* KeyListener::create() {
     return createListener<KeyListener>();
 }
 
+WheelListener* WheelListener::create() {
+    return createListener<WheelListener>();
+}
+
 }  // namespace engine

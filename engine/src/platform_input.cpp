@@ -141,6 +141,25 @@ void PlatformInput::handle(const SDL_Event& event, Application* app, bool accept
             }
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            // Where the pointer is: the list under it scrolls. Replay scripts have no line for
+            // the wheel, so a recording leaves it out.
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+            const int x = event.wheel.mouseX, y = event.wheel.mouseY;
+#else
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+#endif
+            float notches = event.wheel.preciseY;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                notches = -notches;
+            }
+            if (notches != 0) {
+                runner.queueWheel(
+                    runner.windowToDesign(static_cast<float>(x), static_cast<float>(y)), notches);
+            }
+            break;
+        }
         case SDL_KEYUP:
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
                 runner.queueKeyReleased(KeyCode::Back);

@@ -22,6 +22,8 @@ namespace {
 struct QueuedEvent {
     bool isKey = false;
     KeyCode key = KeyCode::None;
+    bool isWheel = false;
+    float notches = 0;
     EventDispatcher::TouchPhase phase = EventDispatcher::TouchPhase::Began;
     std::vector<std::pair<int, Vec2>> touches;
 };
@@ -259,6 +261,14 @@ void SceneRunner::queueKeyReleased(KeyCode code) {
     impl_->events.push_back(std::move(event));
 }
 
+void SceneRunner::queueWheel(Vec2 designPoint, float notches) {
+    QueuedEvent event;
+    event.isWheel = true;
+    event.notches = notches;
+    event.touches = {{0, designPoint}};
+    impl_->events.push_back(std::move(event));
+}
+
 size_t SceneRunner::queuedEventCount() const {
     return impl_->events.size();
 }
@@ -283,6 +293,10 @@ void SceneRunner::deliverEvents() {
     for (QueuedEvent& event : events) {
         if (event.isKey) {
             dispatcher_.dispatchKeyReleased(event.key);
+            continue;
+        }
+        if (event.isWheel) {
+            dispatcher_.dispatchWheel(event.touches.front().second, event.notches);
             continue;
         }
         std::vector<Touch*> touches;

@@ -53,6 +53,11 @@ bool TableView::init(TableViewDataSource* source, Size viewSize) {
     listener->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch); };
     listener->onTouchCancelled = [this](Touch* touch, Event*) { onTouchCancelled(touch); };
     SceneRunner::instance().getEventDispatcher().addListener(listener, this);
+    auto* wheel = WheelListener::create();
+    wheel->onWheel = [this](Vec2 location, float notches, Event*) {
+        return onWheel(location, notches);
+    };
+    SceneRunner::instance().getEventDispatcher().addListener(wheel, this);
     scheduleUpdate();
     reloadData();
     return true;
@@ -117,6 +122,21 @@ void TableView::setScrollOffset(float offset) {
     offset_ = std::clamp(offset, 0.0f, getMaxScrollOffset());
     velocity_ = 0;
     layoutCells();
+}
+
+void TableView::scrollBy(float delta) {
+    setScrollOffset(offset_ + delta);
+}
+
+bool TableView::onWheel(Vec2 location, float notches) {
+    if (!containsWorldPoint(location)) {
+        return false;
+    }
+    // A finger (or the held mouse button) moving the list keeps it.
+    if (!dragging_) {
+        scrollBy(-notches * kWheelStep);
+    }
+    return true;
 }
 
 float TableView::getMaxScrollOffset() const {

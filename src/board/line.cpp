@@ -6,10 +6,13 @@
 #include "level/game_option.h"
 
 namespace {
-// Stacking on the board: squares under the grid, segments over it, upper passes over bridges.
+// Stacking on the board: squares under the grid, segments over it, upper passes over bridges;
+// each pass's edges just under its segments (after the grid and the bridges at the same z).
 constexpr int kSquareZ = 1;
 constexpr int kUpperSquareZ = 2;
+constexpr int kEdgeZ = 3;
 constexpr int kSegmentZ = 4;
+constexpr int kUpperEdgeZ = 5;
 constexpr int kUpperSegmentZ = 6;
 constexpr uint8_t kSquareAlpha = 80;
 }  // namespace
@@ -79,12 +82,34 @@ bool Line::init(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge
     if (height > 0) {
         drawLine->setScale(s / height);
     }
+    addEdge(ordinary, color.rgb());
     return true;
+}
+
+void Line::addEdge(bool ordinary, engine::Rgb color) {
+    GameLayer* board = GameLayer::getInstance();
+    if (board == nullptr) {
+        return;
+    }
+    edgeLine = engine::Sprite::create(ordinary ? "game/LineRoundedEdge.png"
+                                               : "game/LineBridgeRoundedEdge.png");
+    edgeLine->setColor(color);
+    edgeLine->setPosition(getPosition() + drawLine->getPosition());
+    edgeLine->setRotation(drawLine->getRotation());
+    edgeLine->setFlippedX(drawLine->isFlippedX());
+    // The step's scale: the edge picture is only as high as its band, not a cell.
+    edgeLine->setScale(drawLine->getScaleX());
+    edgeLine->setVisible(drawLine->isVisible());
+    edgeLine->setOpacity(drawLine->getOpacity());
+    board->addChild(edgeLine, ordinary ? kEdgeZ : kUpperEdgeZ);
 }
 
 void Line::setHideLine(bool hide) {
     hideLine = hide;
     drawLine->setVisible(!hide);
+    if (edgeLine != nullptr) {
+        edgeLine->setVisible(!hide);
+    }
 }
 
 void Line::setBackgroundHide(bool hide) {
@@ -101,6 +126,10 @@ void Line::removeFromParent() {
     if (background != nullptr) {
         background->removeFromParent();
         background = nullptr;
+    }
+    if (edgeLine != nullptr) {
+        edgeLine->removeFromParent();
+        edgeLine = nullptr;
     }
     engine::Layer::removeFromParent();
 }

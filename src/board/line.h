@@ -1,5 +1,5 @@
 // Line: one cell of a pipe, a tinted square under the cell and the picture joining it to the
-// previous cell.
+// previous cell, with a darker edge under that picture.
 #pragma once
 
 #include "engine/layer.h"
@@ -32,8 +32,9 @@ public:
     bool isOverlayBrige() const { return overlayBrige; }
     engine::Sprite* getDrawLine() const { return drawLine; }
     engine::ColorLayer* getBackground() const { return background; }
+    engine::Sprite* getEdgeLine() const { return edgeLine; }
 
-    // Takes the square off the board too; the square is the board's child, not ours.
+    // Takes the square and the edge off the board too; they are the board's children, not ours.
     virtual void removeFromParent();
 
 private:
@@ -43,4 +44,9 @@ private:
     engine::ColorLayer* background = nullptr;
     engine::Sprite* drawLine = nullptr;
     bool overlayBrige = false;
+    // On the board below every pipe picture of its pass, so that a pipe's edges never cross
+    // its own pictures at the joints; follows drawLine in place and visibility.
+    engine::Sprite* edgeLine = nullptr;
+
+    void addEdge(bool ordinary, engine::Rgb color);
 };

@@ -6,19 +6,49 @@
 #include "common/common.h"
 #include "engine/label.h"
 #include "engine/menu.h"
+#include "engine/scene_runner.h"
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "play/game_play_scene.h"
 #include "play/popup_panel.h"
+#include "screens/level_select_scene.h"
 #include "screens/rate_popup_layer.h"
+#include "screens/selection_screen.h"
 #include "store/setting_keys.h"
 
 namespace {
 
 constexpr int kRateEvery = 3;
 constexpr int kPopupZ = 100;
+constexpr engine::Rgba kNewBestColor{224, 86, 0, 255};
+
+// Between a figure's right end (0.5 of the panel) and its trophy (0.7), shrunk if need be.
+void addNewBestMark(engine::Node* panel, float row) {
+    const float pw = panel->getContentSize().width;
+    auto* mark = engine::Label::create("New best!", "Roboto-Bold.ttf", 26);
+    mark->setTextColor(kNewBestColor);
+    mark->setPosition(0.6f * pw, row);
+    const float room = 0.18f * pw;
+    const float width = mark->getContentSize().width;
+    if (width > room) {
+        mark->setScale(room / width);
+    }
+    panel->addChild(mark);
+}
 
 }  // namespace
+
+NewBest NewBest::over(const Row& stored, int move, int time) {
+    auto status = stored.find("status");
+    if (status == stored.end() || status->second.asInt() == -1) {
+        return {};
+    }
+    auto field = [&stored](const char* name) {
+        auto found = stored.find(name);
+        return found == stored.end() ? 0 : found->second.asInt();
+    };
+    return {move < field("move"), time < field("time")};
+}
 
 GameFinishLayer::~GameFinishLayer() = default;
 
@@ -26,8 +56,9 @@ bool GameFinishLayer::init() {
     return engine::Layer::init();
 }
 
-void GameFinishLayer::addDesign(int move, int time) {
-    engine::Node* panel = addPopupPanel(this, engine::Rgba{255, 255, 255, 200});
+void GameFinishLayer::addDesign(int move, int time, NewBest newBest) {
+    engine::Node* panel =
+        addPopupPanel(this, engine::Rgba{255, 255, 255, 200}, PanelEntrance::ScaleIn);
     const float pw = panel->getContentSize().width;
     const float ph = panel->getContentSize().height;
     addPopupTitle(panel, "CLEAR!");
@@ -47,6 +78,12 @@ void GameFinishLayer::addDesign(int move, int time) {
         best->setPosition(0.7f * pw, row);
         panel->addChild(best);
     }
+    const bool beaten[] = {newBest.move, newBest.time};
+    for (int i = 0; i < 2; ++i) {
+        if (beaten[i]) {
+            addNewBestMark(panel, rows[i]);
+        }
+    }
     addButtons(panel);
     countClear();
 }
@@ -57,13 +94,36 @@ void GameFinishLayer::addButtons(engine::Node* panel) {
     home->setPosition(0.2f * size.width, 0.2f * size.height);
     auto* replay = createReplayButton();
     replay->setPosition(0.5f * size.width, 0.2f * size.height);
-    int level = engine::Settings::instance().getInt(setting::kLevelSelect, setting::kSelectDefault);
-    auto* next =
-        GamePlayScene::createLevelButton("icon_continue_1.png", "icon_continue_2.png", level + 1);
+    auto* next = createContinueButton();
     next->setPosition(0.8f * size.width, 0.2f * size.height);
     auto* menu = engine::Menu::create({home, replay, next});
     menu->setPosition(0, 0);
     panel->addChild(menu);
+}
+
+engine::ImageButton* GameFinishLayer::createContinueButton() {
+    engine::Settings& settings = engine::Settings::instance();
+    const int level = settings.getInt(setting::kLevelSelect, setting::kSelectDefault);
+    if (level + 1 != GamePlayScene::levelCount()) {
+        return GamePlayScene::createLevelButton("icon_continue_1.png", "icon_continue_2.png",
+                                                level + 1);
+    }
+    // Past the last level of a pack: the first level of the next grid of the mode, or back to
+    // the list after the largest grid.
+    return engine::ImageButton::create(
+        "icon_continue_1.png", "icon_continue_2.png", [](engine::Node*) {
+            engine::Settings& stored = engine::Settings::instance();
+            const int mode = stored.getInt(setting::kModeSelect, setting::kSelectDefault);
+            const int grid = stored.getInt(setting::kGridSelect, setting::kSelectDefault) + 1;
+            engine::SceneRunner& runner = engine::SceneRunner::instance();
+            if (selection::levelCount(mode, grid) == 0) {
+                runner.replaceScene(LevelSelectScene::createScene());
+                return;
+            }
+            stored.setInt(setting::kGridSelect, grid);
+            stored.setInt(setting::kLevelSelect, 0);
+            runner.replaceScene(GamePlayScene::createScene());
+        });
 }
 
 // Every third clear asks for a rating, until the player has answered.

@@ -2,6 +2,18 @@
 #pragma once
 
 #include "engine/layer.h"
+#include "engine/menu.h"
+#include "store/sqlite_helper.h"
+
+// The figures of a clear that beat the level's stored record.
+struct NewBest {
+    bool move = false;
+    bool time = false;
+
+    // Against the record as stored before this clear (DataHelper::Get). A first clear beats
+    // nothing: there was no record, and a mark on every first clear would mean nothing.
+    static NewBest over(const Row& stored, int move, int time);
+};
 
 class GameFinishLayer : public engine::Layer {
 public:
@@ -9,10 +21,12 @@ public:
     ~GameFinishLayer() override;
     bool init() override;
 
-    // Builds the overlay for a game won in `move` moves and `time` whole seconds.
-    void addDesign(int move, int time);
+    // Builds the overlay for a game won in `move` moves and `time` whole seconds; a figure
+    // that beat the record gets a "New best!" mark beside it.
+    void addDesign(int move, int time, NewBest newBest = {});
 
 private:
     void addButtons(engine::Node* panel);
+    engine::ImageButton* createContinueButton();
     void countClear();
 };

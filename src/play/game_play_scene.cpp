@@ -70,6 +70,7 @@ bool GamePlayScene::init() {
     } else {
         engine::log("play screen without level options");
     }
+    rememberLastLevel(level);
     isPaused = false;
     Common::incHint();
     addDesign();
@@ -93,6 +94,16 @@ bool GamePlayScene::init() {
     updateStyle();
     engine::Automation::instance().setBoardDumper(&dumpBoard);
     return true;
+}
+
+// Level selection opens where the player last was in this grid.
+void GamePlayScene::rememberLastLevel(int level) {
+    engine::Settings& settings = engine::Settings::instance();
+    const std::string key =
+        setting::lastLevelKey(storedInt(setting::kModeSelect), storedInt(setting::kGridSelect));
+    if (settings.getInt(key, setting::kLastLevelNone) != level) {
+        settings.setInt(key, level);
+    }
 }
 
 void GamePlayScene::addDesign() {
@@ -308,9 +319,14 @@ void GamePlayScene::finishLevel() {
 }
 
 void GamePlayScene::finishStep() {
+    const int time = static_cast<int>(playTime);
+    // The record this clear is measured against, before it is stored.
+    const Row before =
+        DataHelper::Get(storedInt(setting::kModeSelect), storedInt(setting::kGridSelect),
+                        storedInt(setting::kLevelSelect));
     updateDatabase();
     if (auto* finish = GameFinishLayer::create()) {
-        finish->addDesign(moveCount, static_cast<int>(playTime));
+        finish->addDesign(moveCount, time, NewBest::over(before, moveCount, time));
         addChild(finish, kFinishZ);
     }
 }

@@ -47,6 +47,7 @@ public:
                                                   const std::string& pressedFile, int level);
 
 private:
+    void rememberLastLevel(int level);
     void openPause(const char* sound);
     void finishLevel();
     void finishStep();

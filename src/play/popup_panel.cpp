@@ -2,11 +2,22 @@
 
 #include "board/round_rect_node.h"
 #include "common/common.h"
+#include "engine/actions.h"
 #include "engine/scene_runner.h"
 #include "play/game_play_scene.h"
 #include "screens/main_menu_scene.h"
 
-engine::Node* addPopupPanel(engine::Node* overlay, engine::Rgba frameFill) {
+namespace {
+// The panel starts at this share of its size.
+constexpr float kEntranceScale = 0.5f;
+
+void scaleIn(engine::Node* node) {
+    node->setScale(kEntranceScale);
+    node->runAction(engine::EaseOut::create(engine::ScaleTo::create(kPanelEntranceSeconds, 1)));
+}
+}  // namespace
+
+engine::Node* addPopupPanel(engine::Node* overlay, engine::Rgba frameFill, PanelEntrance entrance) {
     engine::Size window = engine::SceneRunner::instance().getWindowSize();
     const engine::Vec2 centre{0.5f * window.width, 0.5f * window.height};
     const float pw = 0.8f * window.width;
@@ -23,6 +34,10 @@ engine::Node* addPopupPanel(engine::Node* overlay, engine::Rgba frameFill) {
     panel->setAnchorPoint({0.5f, 0.5f});
     panel->setPosition(centre);
     overlay->addChild(panel);
+    if (entrance == PanelEntrance::ScaleIn) {
+        scaleIn(frame);
+        scaleIn(panel);
+    }
     return panel;
 }
 

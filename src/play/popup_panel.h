@@ -9,9 +9,13 @@
 
 constexpr engine::Rgba kPanelGreen{2, 92, 36, 255};
 
+enum class PanelEntrance { None, ScaleIn };
 // Dims `overlay`, keeps its touches from the board and frames a panel of 0.8 x 0.5 of the window
-// in the centre. Returns the transparent panel the content goes on.
-engine::Node* addPopupPanel(engine::Node* overlay, engine::Rgba frameFill);
+// in the centre. Returns the transparent panel the content goes on. ScaleIn grows the framed
+// panel to its size over kPanelEntranceSeconds.
+engine::Node* addPopupPanel(engine::Node* overlay, engine::Rgba frameFill,
+                            PanelEntrance entrance = PanelEntrance::None);
+constexpr float kPanelEntranceSeconds = 0.25f;
 // The panel's big green title near its top.
 engine::Label* addPopupTitle(engine::Node* panel, const std::string& text);
 

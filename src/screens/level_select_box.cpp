@@ -5,8 +5,10 @@
 #include "store/data_helper.h"
 
 namespace {
-// Negative z: the white ground draws before the (tinted) box picture.
+// Negative z: the white ground draws before the (tinted) box picture, and the next-level mark
+// over the ground, inside the frame.
 constexpr int kGroundZOrder = -1;
+constexpr int kNextMarkZOrder = -1;
 }  // namespace
 
 LevelSelectBox* LevelSelectBox::create(int level) {
@@ -42,8 +44,21 @@ bool LevelSelectBox::init(int level) {
     numberLabel_->setTextColor(engine::Rgba(80, 80, 80, 255));
     boxImage_->addChild(numberLabel_);
 
+    nextMark_ = engine::Sprite::create("level_next.png");
+    nextMark_->setPosition(0.5f * image.width, 0.5f * image.height);
+    nextMark_->setVisible(false);
+    boxImage_->addChild(nextMark_, kNextMarkZOrder);
+
     select(false);
     return true;
+}
+
+void LevelSelectBox::setNextMark(bool shown) {
+    nextMark_->setVisible(shown);
+}
+
+bool LevelSelectBox::hasNextMark() const {
+    return nextMark_->isVisible();
 }
 
 void LevelSelectBox::updateWithLevel(int mode, int grid, int level) {

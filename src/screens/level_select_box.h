@@ -15,6 +15,9 @@ public:
 
     void updateWithLevel(int mode, int grid, int level);
     void select(bool on);
+    // The soft green square inside the frame that marks the level to play next.
+    void setNextMark(bool shown);
+    bool hasNextMark() const;
 
     virtual int getLevel() const { return level_; }
     virtual void setLevel(int level) { level_ = level; }
@@ -29,6 +32,7 @@ private:
     engine::Sprite* boxImage_ = nullptr;
     engine::Sprite* star_ = nullptr;
     engine::Label* numberLabel_ = nullptr;
+    engine::Sprite* nextMark_ = nullptr;
     int level_ = 0;
     int levelType_ = 0;
 };

@@ -40,6 +40,12 @@ void LevelSelectCell::updateLevel(int first) {
     }
 }
 
+void LevelSelectCell::markLevel(int level) {
+    for (LevelSelectBox* box : boxes_) {
+        box->setNextMark(box->getLevel() == level);
+    }
+}
+
 void LevelSelectCell::select(engine::Vec2 worldPoint, bool on) {
     if (!on) {
         selectedBox_ = nullptr;

@@ -17,6 +17,8 @@ public:
 
     // Shows levels first .. first + 4.
     void updateLevel(int first);
+    // Marks the box of `level` (when the row has it) and no other.
+    void markLevel(int level);
     // On: presses the box under the world point (if any). Off: releases every box.
     void select(engine::Vec2 worldPoint, bool on);
     LevelSelectBox* getBoxSelect() const { return selectedBox_; }

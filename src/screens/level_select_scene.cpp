@@ -1,5 +1,6 @@
 #include "screens/level_select_scene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/actions.h"
@@ -11,6 +12,7 @@
 #include "screens/mode_info.h"
 #include "screens/selection_screen.h"
 #include "screens/stage_select_scene.h"
+#include "store/data_helper.h"
 #include "store/setting_keys.h"
 
 namespace {
@@ -50,10 +52,27 @@ void LevelSelectScene::addDesign() {
     gridLabel->setPosition(0.16f * window.width, titleLine - 2);
     addChild(gridLabel);
 
+    const int grid = selection::storedGrid();
+    firstUnsolved_ = DataHelper::firstUnsolvedLevel(mode, grid, selection::levelCount(mode, grid));
     addTable(kTitleSpace);
+    // Back where the player last was in this grid, or else at the level to play next.
+    const int last = engine::Settings::instance().getInt(setting::lastLevelKey(mode, grid),
+                                                         setting::kLastLevelNone);
+    showLevel(last != setting::kLastLevelNone ? last : firstUnsolved_);
 
     addMenuItem();
     addBackKey();
+}
+
+void LevelSelectScene::showLevel(int level) {
+    engine::TableView* table = getTable();
+    const long rows = table->getDataSource()->numberOfCellsInTableView(table);
+    if (level < 0 || rows == 0) {
+        return;
+    }
+    const long row = std::min<long>(level / kBoxesPerRow, rows - 1);
+    table->setScrollOffset(row * kRowHeight + 0.5f * kRowHeight -
+                           0.5f * table->getViewSize().height);
 }
 
 void LevelSelectScene::addMenuItem() {
@@ -75,6 +94,7 @@ engine::TableViewCell* LevelSelectScene::tableCellAtIndex(engine::TableView* tab
         cell = LevelSelectCell::create();
     }
     cell->updateLevel(static_cast<int>(idx) * kBoxesPerRow);
+    cell->markLevel(firstUnsolved_);
     return cell;
 }
 

@@ -31,4 +31,9 @@ protected:
 private:
     void addMenuItem();
     void addBackKey();
+    // Scrolls the list so that the row of `level` stands in the middle of the view (as far as
+    // the list's ends allow).
+    void showLevel(int level);
+
+    int firstUnsolved_ = -1;
 };

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/log.h"
 #include "store/pending_records.h"
@@ -113,6 +114,25 @@ int DataHelper::totalComleteGrid(int mode, int grid) {
 int DataHelper::totalComleteMode(int mode) {
     RowList rows = run(modeQuery(mode));
     return static_cast<int>(rows.size()) + (pending().empty() ? 0 : pendingBeyond(rows, mode));
+}
+
+int DataHelper::firstUnsolvedLevel(int mode, int grid, int count) {
+    // One query for the whole grid rather than one per level.
+    std::vector<bool> solved(static_cast<size_t>(std::max(0, count)), false);
+    for (Row& row : run(gridQuery(mode, grid))) {
+        const int level = row["level"].asInt();
+        if (level >= 0 && level < count) {
+            solved[static_cast<size_t>(level)] = true;
+        }
+    }
+    for (const auto& [key, record] : pending()) {
+        if (record.mode == mode && record.grid == grid && record.level >= 0 &&
+            record.level < count) {
+            solved[static_cast<size_t>(record.level)] = true;
+        }
+    }
+    auto first = std::find(solved.begin(), solved.end(), false);
+    return first == solved.end() ? -1 : static_cast<int>(first - solved.begin());
 }
 
 void DataHelper::updateLeveLComplate(int mode, int grid, int level, int move, int time) {

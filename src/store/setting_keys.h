@@ -1,6 +1,8 @@
 // Keys of the stored settings and the default every reader passes.
 #pragma once
 
+#include <string>
+
 namespace setting {
 
 // Current selection: mode (0 or 1), grid (0 to 9), level (line of the pack).
@@ -8,6 +10,13 @@ inline constexpr char kModeSelect[] = "Mode_Select";
 inline constexpr char kGridSelect[] = "Grid_Select";
 inline constexpr char kLevelSelect[] = "Level_Select";
 inline constexpr int kSelectDefault = 0;
+
+// The level last opened in a grid of a mode ("Last_Level_0_3"), where level selection opens;
+// missing until that grid is played.
+inline std::string lastLevelKey(int mode, int grid) {
+    return "Last_Level_" + std::to_string(mode) + "_" + std::to_string(grid);
+}
+inline constexpr int kLastLevelNone = -1;
 
 // Dot theme: 0 "Orchard", 1 "Noel", 2 "Halloween".
 inline constexpr char kStyle[] = "kStyle";

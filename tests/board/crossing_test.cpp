@@ -76,6 +76,21 @@ TEST_F(CrossingTest, PassAlongXIsDrawnOverTheBridgeAndMirroredTowardsLargerX) {
             EXPECT_EQ(lines[i]->getDrawLine()->isFlippedX(), c.mirrored[i]);
             EXPECT_EQ(lines[i]->getLocalZOrder(), c.upper[i] ? 6 : 4);
             EXPECT_EQ(lines[i]->getBackground()->getLocalZOrder(), c.upper[i] ? 2 : 1);
+            // The edge lies under every picture of its pass, exactly where the picture is.
+            const engine::Sprite* edge = lines[i]->getEdgeLine();
+            const engine::Sprite* picture = lines[i]->getDrawLine();
+            ASSERT_NE(edge, nullptr);
+            EXPECT_EQ(edge->getParent(), scene.board);
+            EXPECT_EQ(edge->getLocalZOrder(), c.upper[i] ? 5 : 3);
+            EXPECT_EQ(edge->getFile(),
+                      c.upper[i] ? "game/LineBridgeRoundedEdge.png" : "game/LineRoundedEdge.png");
+            EXPECT_EQ(edge->getPosition(), lines[i]->getPosition() + picture->getPosition());
+            EXPECT_EQ(edge->getRotation(), picture->getRotation());
+            EXPECT_EQ(edge->isFlippedX(), picture->isFlippedX());
+            EXPECT_EQ(edge->getScaleX(), picture->getScaleX());
+            EXPECT_EQ(edge->getColor(), picture->getColor());
+            // The first segment shows no picture, so no edge either.
+            EXPECT_EQ(edge->getOpacity(), i == 0 ? 0 : 255);
         }
     }
 }
@@ -129,21 +144,27 @@ TEST_F(CrossingTest, CrossingHidesTheCrossedPipeFromTheCrossingOn) {
         scene.drag(c.first);
         scene.drag(c.second, false);
         EXPECT_EQ(scene.hidden(c.first.front()), c.hiddenWhileDrawing);
-        // Hiding takes only the pictures; the crossed pipe's squares stay.
+        // Hiding takes only the pictures and their edges; the crossed pipe's squares stay.
         for (const Line* line : scene.dotOn(c.first.front())->linesDrawn()) {
             EXPECT_FALSE(line->isBackgroundHide());
+            EXPECT_EQ(line->getEdgeLine()->isVisible(), !line->isHideLine());
         }
         scene.up(c.second.back());
         EXPECT_EQ(scene.pipe(c.first.front()), c.afterLift);
         EXPECT_EQ(scene.hidden(c.first.front()), std::vector<bool>(c.afterLift.size(), false));
-        // Removed segments take their squares with them: the board keeps one square per
-        // segment besides its two strips.
+        // Removed segments take their squares and edges with them: the board keeps one of
+        // each per segment, besides its two strips.
         scene.frame();
         size_t squares = 0;
+        size_t edges = 0;
         for (const engine::Node* child : scene.board->getChildren()) {
             squares += dynamic_cast<const engine::ColorLayer*>(child) != nullptr ? 1 : 0;
+            auto* sprite = dynamic_cast<const engine::Sprite*>(child);
+            edges += sprite != nullptr && sprite->getFile().find("Edge") != std::string::npos;
         }
-        EXPECT_EQ(squares, 2 + c.afterLift.size() + scene.pipe(c.second.front()).size());
+        const size_t segments = c.afterLift.size() + scene.pipe(c.second.front()).size();
+        EXPECT_EQ(squares, 2 + segments);
+        EXPECT_EQ(edges, segments);
     }
 }
 

@@ -33,6 +33,8 @@
 
 #include "e2e/e2e_fixture.h"
 #include "e2e/sweep.h"
+#include "play/popup_panel.h"
+#include "store/setting_keys.h"
 
 namespace {
 
@@ -42,6 +44,8 @@ using Key = std::tuple<int, int, int>;
 constexpr int kGridsPlayed = 6;
 // More than a run can play before its kill, so that nearly every run is cut short.
 constexpr int kLevelsPerRun = 30;
+// Frames for the level-cleared panel to grow to its place, where its buttons are learnt.
+constexpr int kPanelEntranceFrames = static_cast<int>(kPanelEntranceSeconds * 60) + 2;
 
 // Where the buttons and the cells of each board size are, learnt by playing once in-process.
 struct Layout {
@@ -87,6 +91,7 @@ bool learnLayout(Layout& layout) {
             for (int level = 0; level < 3 && bot.faults().empty(); ++level) {
                 unsigned long entered = bot.frameCount();
                 bot.solve(e2e::readSolution(0, 0, level), entered);
+                bot.frames(kPanelEntranceFrames);  // the panel grows in place first
                 e2e::Json shown = bot.dump();
                 layout.continueButton = GameBot::find(shown, "Sprite", "icon_continue_1.png").at;
                 if (level < 2) {
@@ -137,13 +142,24 @@ std::string playScript(const Layout& layout, std::mt19937& random, int mode, int
             engine::Vec2 end = layout.cells[grid][path.back()];
             out << "up " << end.x << " " << end.y << "\n";
         }
-        out << "wait 3\n";
+        out << "wait " << kPanelEntranceFrames << "\n";
         tapLine(out, layout.closePopup);  // the rate popup, when it is up; nothing otherwise
         out << "wait 1\n";
         tapLine(out, layout.continueButton);
         out << "wait 3\n";
     }
     return out.str();
+}
+
+// A played run: the script, its seed, and the list of its grid opened at its top, where the
+// script's level boxes were learnt, not where the last run left the player.
+std::vector<std::string> playArgs(const std::string& game, const std::string& dataDir,
+                                  const std::string& script, int run, int mode, int grid) {
+    return {game,         "--no-render",
+            "--data-dir", dataDir,
+            "--replay",   script,
+            "--seed",     std::to_string(run),
+            "--set-int",  setting::lastLevelKey(mode, grid) + "=0"};
 }
 
 pid_t startGame(const std::vector<std::string>& args, const std::string& logFile) {
@@ -420,9 +436,7 @@ int killRuns(const std::string& game, int kills, std::mt19937& random) {
         int secondAfterMs = static_cast<int>(random() % 150);
         bool killSecond = random() % 2 == 0;
         int secondKillAfterMs = static_cast<int>(random() % 60);
-        std::vector<std::string> play = {game,     "--no-render",      "--data-dir",
-                                         dataDir,  "--replay",         script,
-                                         "--seed", std::to_string(run)};
+        std::vector<std::string> play = playArgs(game, dataDir, script, run, mode, grid);
         auto started = Clock::now();
         pid_t first = startGame(play, work.str() + "play.log");
         int status = 0;
@@ -499,9 +513,7 @@ int togetherRuns(const std::string& game, int tries, std::mt19937& random) {
         int level = run / (e2e::kModes * kGridsPlayed);
         std::string script = work.str() + "play.replay";
         std::ofstream(script) << playScript(layout, random, mode, grid, level, 1);
-        std::vector<std::string> play = {game,     "--no-render",      "--data-dir",
-                                         dataDir,  "--replay",         script,
-                                         "--seed", std::to_string(run)};
+        std::vector<std::string> play = playArgs(game, dataDir, script, run, mode, grid);
         pid_t copies[2] = {startGame(play, work.str() + "a.log"),
                            startGame(play, work.str() + "b.log")};
         int statuses[2] = {endGame(copies[0], std::nullopt), endGame(copies[1], std::nullopt)};

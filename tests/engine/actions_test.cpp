@@ -67,6 +67,29 @@ TEST_F(ActionsTest, SequenceOfMoveAndCallKeepsPace) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(ActionsTest, EasedScaleRisesFastThenSettlesExactlyOnTime) {
+    auto* node = Node::create();
+    node->setScaleX(0.5f);
+    node->setScaleY(0.25f);
+    scene->addChild(node);
+    node->runAction(EaseOut::create(ScaleTo::create(0.25f, 1)));
+    frames();  // started this frame, first step next frame
+    std::vector<float> scales;
+    for (int i = 0; i < 15; ++i) {
+        frames();
+        scales.push_back(node->getScaleX());
+    }
+    // Half way through the time it has done 7/8 of the way; each frame adds less than the one
+    // before, and it ends on the target on the 15th frame (0.25 s), both axes alike.
+    EXPECT_NEAR(scales[6], 0.5f + 0.5f * (1 - std::pow(1 - 7 / 15.0f, 3)), 1e-4);
+    for (size_t i = 1; i < scales.size(); ++i) {
+        EXPECT_LE(scales[i] - scales[i - 1], i == 1 ? 1.0f : scales[i - 1] - scales[i - 2]) << i;
+    }
+    EXPECT_EQ(scales.back(), 1.0f);
+    EXPECT_EQ(node->getScaleY(), 1.0f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(ActionsTest, RepeatedTurnsToHalfAndFullSpinOneWayWithoutStopping) {
     auto* wheel = Node::create();
     scene->addChild(wheel);

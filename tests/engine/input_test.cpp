@@ -1,5 +1,5 @@
-// Platform input end to end: SDL mouse, finger and key events through the application's frame
-// loop become touches in design coordinates and key codes, and a recording of them.
+// Platform input end to end: SDL mouse, wheel, finger and key events through the application's
+// frame loop become touches in design coordinates and key codes, and a recording of them.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -48,6 +48,17 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
     return event;
 }
 
+SDL_Event wheel(int x, int y, float notches, bool flipped) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.mouseX = x;
+    event.wheel.mouseY = y;
+    event.wheel.preciseY = notches;
+    event.wheel.y = static_cast<Sint32>(notches);
+    event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    return event;
+}
+
 SDL_Event keyUp(SDL_Keycode code) {
     SDL_Event event{};
     event.type = SDL_KEYUP;
@@ -64,6 +75,7 @@ SDL_Event appEvent(Uint32 type) {
 // What the screen heard, kept by the test beyond the end of the run.
 struct Heard {
     std::vector<std::string> lines;
+    std::vector<std::string> wheel;  // not in recordings: replay scripts have no line for it
     std::vector<float> dts;
     size_t framesBeforeBackground = 0;
 };
@@ -95,8 +107,16 @@ public:
         keys->onKeyReleased = [this](KeyCode code, Event*) {
             heard->lines.push_back("key " + std::to_string(static_cast<int>(code)));
         };
+        auto* turns = WheelListener::create();
+        turns->onWheel = [this](Vec2 at, float notches, Event*) {
+            char line[64];
+            std::snprintf(line, sizeof line, "wheel %.1f %.1f %.1f", at.x, at.y, notches);
+            heard->wheel.emplace_back(line);
+            return true;
+        };
         SceneRunner::instance().getEventDispatcher().addListener(touches, this);
         SceneRunner::instance().getEventDispatcher().addListener(keys, this);
+        SceneRunner::instance().getEventDispatcher().addListener(turns, this);
         scheduleUpdate();
         return true;
     }
@@ -115,6 +135,8 @@ public:
             finger(SDL_FINGERDOWN, 78, 0.75f, 0.25f),
             finger(SDL_FINGERUP, 77, 0.25f, 0.5f),
             finger(SDL_FINGERUP, 78, 0.75f, 0.25f),
+            wheel(100, 200, -1, false),
+            wheel(50, 100, 1.5f, true),
             keyUp(SDLK_ESCAPE),
             keyUp(SDLK_AC_BACK),
             keyUp(SDLK_a),  // not a key the game hears
@@ -204,6 +226,11 @@ TEST(PlatformInputTest, MouseFingersAndKeysBecomeTouchesKeyCodesAndARecording) {
               "up 192.00 683.00\nup 576.00 1024.50 id=1\n"
               "key 6\nkey 6\n");
     EXPECT_EQ(replayed.heard.lines, app.heard.lines);
+    // The wheel at the pointer, turned towards the user (negative) or, on a flipped
+    // (natural) wheel, the other way.
+    EXPECT_EQ(app.heard.wheel,
+              (std::vector<std::string>{"wheel 200.0 966.0 -1.0", "wheel 100.0 1166.0 -1.5"}));
+    EXPECT_TRUE(replayed.heard.wheel.empty());
 
     // Back from the background, the first frame lasts one frame, not the time away.
     ASSERT_GT(app.heard.framesBeforeBackground, 0u);

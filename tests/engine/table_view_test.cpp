@@ -216,6 +216,36 @@ TEST_F(TableViewTest, BouncesBackFromBothEnds) {
     EXPECT_FLOAT_EQ(table->getScrollOffset(), table->getMaxScrollOffset());
 }
 
+TEST_F(TableViewTest, WheelUnderThePointerScrollsByNotchesWithinTheEnds) {
+    build(20);  // 2000 tall in a 600 view
+    auto wheel = [this](Vec2 at, float notches) {
+        runner().queueWheel(at, notches);
+        frames();
+        return table->getScrollOffset();
+    };
+    const float step = TableView::kWheelStep;
+    EXPECT_FLOAT_EQ(wheel({384, 400}, -2), 2 * step);       // towards the end
+    EXPECT_FLOAT_EQ(wheel({384, 400}, 0.5f), 1.5f * step);  // a touchpad's part notch
+    EXPECT_FLOAT_EQ(wheel({384, 50}, -1), 1.5f * step);     // below the table: not its turn
+    EXPECT_FLOAT_EQ(rowBottom(2), 700 + 1.5f * step - 300);
+    EXPECT_FLOAT_EQ(wheel({384, 400}, -100), table->getMaxScrollOffset());
+    EXPECT_FLOAT_EQ(wheel({384, 400}, 100), 0);
+    EXPECT_FALSE(table->isScrolling());
+    // A turn stops a fling where it is; no row was pressed by any of it.
+    drag({384, 200}, {384, 400}, 5);
+    rows.events.clear();
+    frames(3);
+    ASSERT_TRUE(table->isScrolling());
+    const float flung = table->getScrollOffset();
+    EXPECT_FLOAT_EQ(wheel({384, 400}, 1), flung - step);
+    frames(10);
+    EXPECT_FLOAT_EQ(table->getScrollOffset(), flung - step);
+    EXPECT_EQ(rows.events, Events{});
+    // Hidden, the table hears no wheel.
+    table->setVisible(false);
+    EXPECT_FLOAT_EQ(wheel({384, 400}, 1), flung - step);
+}
+
 TEST_F(TableViewTest, ReloadWithFewerRowsKeepsTheOffsetInRange) {
     build(100);
     table->setScrollOffset(5000);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/files.h"
+#include "play/popup_panel.h"
 #include "play_fixture.h"
 #include "screens/rate_popup_layer.h"
 
@@ -105,18 +106,37 @@ TEST_F(PlayGolden, PauseOverlay) {
     expectLooksAsRecorded("pause_overlay");
 }
 
+// Frames for the level-cleared overlay to appear and its panel to grow in place.
+constexpr int kOverlayFrames = 1 + static_cast<int>(kPanelEntranceSeconds * 60) + 2;
+
 TEST_F(PlayGolden, LevelClearedOverlay) {
     openSamplePlay(0);
     solve();
-    frames(1);
+    frames(kOverlayFrames);
     expectLooksAsRecorded("level_cleared");
+}
+
+TEST_F(PlayGolden, LevelClearedOverlayWithNewBests) {
+    // A slow first clear with a wasted move, then a quick clean one: both figures are bests.
+    openSamplePlay(0);
+    frames(5 * 60);
+    auto paths = solution();
+    ASSERT_GE(paths.size(), 2u);
+    drag({paths[1][0], paths[1][1]});
+    solve();
+    frames(kOverlayFrames);
+    tap(overlayPanelPoint(0.5f, 0.2f));  // replay
+    frames(1);
+    solve();
+    frames(kOverlayFrames);
+    expectLooksAsRecorded("level_cleared_new_best");
 }
 
 TEST_F(PlayGolden, RatePopup) {
     settings().setInt("skejhiq3ng", 2);
     openSamplePlay(0);
     solve();
-    frames(1);
+    frames(kOverlayFrames);
     ASSERT_NE(overlay<RatePopupLayer>(), nullptr);
     expectLooksAsRecorded("rate_popup");
 }

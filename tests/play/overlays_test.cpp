@@ -1,6 +1,9 @@
 // The level-cleared overlay, the pause overlay and the rate popup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "board/ball.h"
 #include "common/common.h"
 #include "engine/log.h"
@@ -8,7 +11,10 @@
 #include "engine/sprite.h"
 #include "play/game_finish_layer.h"
 #include "play/pause_layer.h"
+#include "play/popup_panel.h"
 #include "play_fixture.h"
+#include "screens/level_select_box.h"
+#include "screens/level_select_scene.h"
 #include "screens/main_menu_scene.h"
 #include "screens/rate_popup_layer.h"
 
@@ -26,10 +32,42 @@ size_t drawnSegments() {
     return count;
 }
 
-// Clears the level shown and waits for the overlay.
+// Frames the level-cleared panel takes to grow to its place (and a little more).
+constexpr int kEntranceFrames = static_cast<int>(kPanelEntranceSeconds * 60) + 2;
+
+// Clears the level shown and waits for the overlay to settle, as a player would.
 void clearLevel() {
     PlayTest::solve();
-    PlayTest::frames(1);
+    PlayTest::frames(1 + kEntranceFrames);
+}
+
+// Which figures of the level-cleared overlay carry the "New best!" mark: "move", "time", or
+// both, found by the row each mark stands in.
+std::vector<std::string> newBestMarks() {
+    auto* finish = PlayTest::overlay<GameFinishLayer>();
+    std::vector<std::string> marks;
+    if (finish == nullptr) {
+        ADD_FAILURE() << "no level-cleared overlay";
+        return marks;
+    }
+    float moveRow = -1, timeRow = -1;
+    for (auto* label : nodesOf<engine::Label>(finish)) {
+        const std::string& text = label->getString();
+        // Labels of the panel stand by their middle in its rows.
+        moveRow = text.rfind("Move:", 0) == 0 ? label->getPositionY() : moveRow;
+        timeRow = text.rfind("Time:", 0) == 0 ? label->getPositionY() : timeRow;
+    }
+    for (auto* label : nodesOf<engine::Label>(finish)) {
+        if (label->getString() != "New best!" || !label->isVisibleInTree()) {
+            continue;
+        }
+        const float row = label->getPositionY();
+        marks.push_back(std::abs(row - moveRow) < 1   ? "move"
+                        : std::abs(row - timeRow) < 1 ? "time"
+                                                      : "elsewhere");
+    }
+    std::sort(marks.begin(), marks.end());
+    return marks;
 }
 
 const engine::Vec2 kFinishHome = overlayPanelPoint(0.2f, 0.2f);
@@ -65,6 +103,72 @@ TEST_F(Overlays, LevelClearedShowsTheGameJustWon) {
         best += sprite->getFile() == "icon_best.png";
     }
     EXPECT_EQ(best, 2);
+}
+
+TEST_F(Overlays, NewBestMarksOnlyTheFiguresThatBeatTheStoredRecord) {
+    // One player's clears of one level, each after the last one's replay button.
+    struct Clear {
+        const char* name;
+        int seconds;       // of play before the level is solved
+        bool wastedMoves;  // two pairs started before the solution is drawn
+        std::vector<std::string> marks;
+    } clears[] = {
+        {"first clear: no record to beat", 4, true, {}},
+        {"faster with as many moves", 0, true, {"time"}},
+        {"fewer moves, slower", 3, false, {"move"}},
+        {"as good as the record", 0, false, {}},
+        {"worse on both", 2, true, {}},
+    };
+    settings().setBool("Rated", true);  // no rate popup over the overlay
+    openPlay(0, 0, 1);
+    for (const Clear& clear : clears) {
+        SCOPED_TRACE(clear.name);
+        frames(clear.seconds * 60);
+        if (clear.wastedMoves) {
+            auto paths = solution();
+            ASSERT_GE(paths.size(), 2u);
+            drag({paths[0][0], paths[0][1]});
+            drag({paths[1][0], paths[1][1]});
+        }
+        clearLevel();
+        EXPECT_EQ(newBestMarks(), clear.marks);
+        tap(kFinishReplay);
+        frames(1);
+        ASSERT_EQ(overlay<GameFinishLayer>(), nullptr);
+    }
+}
+
+TEST_F(Overlays, LevelClearedPanelScalesInOverAQuarterSecond) {
+    settings().setBool("Rated", true);
+    openPlay(0, 0, 1);
+    solve();
+    frames(1);
+    auto* finish = overlay<GameFinishLayer>();
+    ASSERT_NE(finish, nullptr);
+    // The panel and its frame grow together; the dimmed window does not.
+    auto scales = [finish] {
+        std::vector<float> out;
+        for (engine::Node* child : finish->getChildren()) {
+            out.push_back(child->getScaleX());
+        }
+        return out;
+    };
+    std::vector<float> first = scales();
+    EXPECT_EQ(std::count(first.begin(), first.end(), 1.0f), static_cast<long>(first.size()) - 2);
+    EXPECT_EQ(*std::min_element(first.begin(), first.end()), 0.5f);
+    frames(static_cast<int>(kPanelEntranceSeconds * 60) - 2);
+    std::vector<float> late = scales();
+    EXPECT_GT(*std::min_element(late.begin(), late.end()), 0.99f);
+    EXPECT_LT(*std::min_element(late.begin(), late.end()), 1.0f);
+    frames(3);
+    std::vector<float> settled = scales();
+    EXPECT_EQ(std::count(settled.begin(), settled.end(), 1.0f), static_cast<long>(settled.size()));
+    // In place, its buttons are where the layout puts them.
+    GamePlayScene* screen = play();
+    tap(kFinishContinue);
+    frames(1);
+    EXPECT_NE(play(), screen);
+    EXPECT_EQ(settings().getInt("Level_Select"), 2);
 }
 
 TEST_F(Overlays, LevelClearedOverlayTakesEveryTouchButItsButtons) {
@@ -124,20 +228,45 @@ TEST_F(Overlays, LevelClearedButtons) {
     }
 }
 
-TEST_F(Overlays, ContinueAtTheLastLevelStaysAndLooksDisabled) {
-    const int last = Common::getInstance()->getLevelCount(0) - 1;
-    openPlay(0, 0, last);
-    clearLevel();
-    GamePlayScene* before = play();
-    tap(kFinishContinue);
-    frames(1);
-    EXPECT_EQ(play(), before);
-    EXPECT_EQ(settings().getInt("Level_Select"), last);
-    int halfOpaque = 0;
-    for (auto* button : nodesOf<engine::ImageButton>(overlay<GameFinishLayer>())) {
-        halfOpaque += !button->isEnabled() && button->getNormalNode()->getOpacity() == 128;
+TEST_F(Overlays, ContinueAtTheLastLevelOfAPackGoesOnToTheNextGrid) {
+    struct Case {
+        int mode, grid;
+        const char* opens;  // the title of the play screen, or "" for level selection
+    } cases[] = {{0, 0, "Grid 6x6 Lv.1"}, {1, 4, "Grid 10x10 Lv.1"}, {0, 9, ""}, {1, 9, ""}};
+    settings().setBool("Rated", true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " grid " << c.grid);
+        const int last = Common::getInstance()->getLevelCount(10 * c.mode + c.grid) - 1;
+        ASSERT_GT(last, 0);
+        openPlay(c.mode, c.grid, last);
+        clearLevel();
+        // Looks and works like any continue button.
+        for (auto* button : nodesOf<engine::ImageButton>(overlay<GameFinishLayer>())) {
+            EXPECT_TRUE(button->isEnabled());
+            EXPECT_EQ(button->getNormalNode()->getOpacity(), 255);
+        }
+        tap(kFinishContinue);
+        frames(1);
+        EXPECT_EQ(settings().getInt("Mode_Select"), c.mode);
+        if (*c.opens != '\0') {
+            ASSERT_NE(play(), nullptr);
+            EXPECT_EQ(playText("Grid "), c.opens);
+            EXPECT_EQ(settings().getInt("Grid_Select"), c.grid + 1);
+            EXPECT_EQ(settings().getInt("Level_Select"), 0);
+        } else {
+            EXPECT_EQ(play(), nullptr);
+            EXPECT_FALSE(nodesOf<LevelSelectScene>(runner().getRunningScene()).empty());
+            EXPECT_EQ(settings().getInt("Grid_Select"), 9);
+            EXPECT_EQ(texts("Grid 14x14"), std::vector<std::string>{"Grid 14x14"});
+            // Opened at the level just cleared, at the end of the list.
+            EXPECT_GT(overlay<LevelSelectScene>()->getTable()->getScrollOffset(), 0);
+            bool lastShown = false;
+            for (auto* box : nodesOf<LevelSelectBox>(runner().getRunningScene())) {
+                lastShown |= box->getLevel() == last && box->isVisibleInTree();
+            }
+            EXPECT_TRUE(lastShown);
+        }
     }
-    EXPECT_EQ(halfOpaque, 1);
 }
 
 TEST_F(Overlays, PauseOverlayTakesEveryTouchButItsButtons) {

@@ -1,6 +1,7 @@
 // Level selection: rows of five boxes, stars, the delayed release, taps between boxes.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,117 @@ TEST_F(LevelSelectTest, FlingsCarryTheListToItsEndAndItBouncesBack) {
     tap(where);
     EXPECT_EQ(settings().getInt("Level_Select", -1), 149);
     EXPECT_NE(screen<GamePlayScene>(), nullptr);
+}
+
+// A turn of the mouse wheel, the pointer over the middle of the list unless said otherwise.
+void wheel(float notches, engine::Vec2 at = {0.5f * kW, 0.5f * kH}) {
+    engine::SceneRunner::instance().queueWheel(at, notches);
+    engine::SceneRunner::instance().runFrame(kDt);
+}
+
+// Where a visible box's centre shows, in design units; nothing when its row is not in view.
+std::optional<engine::Vec2> shownAt(int level) {
+    LevelSelectBox* box = boxOf(level);
+    if (box == nullptr) {
+        return std::nullopt;
+    }
+    return box->getParent()->convertToWorldSpace(box->getPosition());
+}
+
+TEST_F(LevelSelectTest, MouseWheelScrollsTheListUnderThePointer) {
+    openLevels(1, 6, 150);
+    wheel(-3);  // three notches towards the user: the list moves up
+    EXPECT_FLOAT_EQ(table()->getScrollOffset(), 3 * engine::TableView::kWheelStep);
+    wheel(1);
+    EXPECT_FLOAT_EQ(table()->getScrollOffset(), 2 * engine::TableView::kWheelStep);
+    // Over the title, above the list, the wheel moves nothing.
+    wheel(-3, {0.5f * kW, kH - 60});
+    EXPECT_FLOAT_EQ(table()->getScrollOffset(), 2 * engine::TableView::kWheelStep);
+    // What came into view opens by a tap, as after any scroll.
+    std::optional<engine::Vec2> at = shownAt(42);
+    ASSERT_TRUE(at.has_value());
+    tap(*at);
+    EXPECT_EQ(settings().getInt("Level_Select", -1), 42);
+    EXPECT_NE(screen<GamePlayScene>(), nullptr);
+}
+
+TEST_F(LevelSelectTest, OpensWhereThePlayerLastWasInThatGrid) {
+    // Level 121 of a long list, opened by touch after scrolling to it.
+    openLevels(0, 0, 150);
+    wheel(-23 * 150 / engine::TableView::kWheelStep);
+    ASSERT_TRUE(shownAt(120).has_value());
+    tap(*shownAt(120));
+    ASSERT_NE(screen<GamePlayScene>(), nullptr);
+    // Another grid of another mode played meanwhile keeps its own place.
+    openLevels(1, 2, 150);
+    tap(boxPoint(0, 3));
+    ASSERT_EQ(settings().getInt("Level_Select"), 3);
+
+    struct Case {
+        int mode, grid, level;
+    } cases[] = {{0, 0, 120}, {1, 2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        openLevels(c.mode, c.grid, 150);
+        std::optional<engine::Vec2> at = shownAt(c.level);
+        ASSERT_TRUE(at.has_value());
+        // Its row stands in the middle of the list where the list allows, else in view.
+        const float middle = 0.5f * (kH - 185);
+        EXPECT_NEAR(at->y, c.level < 20 ? boxPoint(c.level / 5, 0).y : middle + 15, 1);
+        tap(*at);
+        EXPECT_EQ(settings().getInt("Level_Select"), c.level);
+    }
+    // A grid never played opens at the top.
+    openLevels(0, 4, 150);
+    EXPECT_EQ(table()->getScrollOffset(), 0);
+    // The last rows of a list are as far as it goes.
+    openLevels(0, 0, 150);
+    wheel(-100);
+    tap(*shownAt(148));
+    openLevels(0, 0, 150);
+    EXPECT_FLOAT_EQ(table()->getScrollOffset(), table()->getMaxScrollOffset());
+}
+
+TEST_F(LevelSelectTest, MarksTheFirstUnsolvedLevelAndOpensThereOnAFirstVisit) {
+    for (int level = 0; level < 100; ++level) {
+        if (level != 0 && level != 57) {
+            clear(0, 2, level);
+        }
+    }
+    clear(0, 2, 0);
+    // No level of this grid opened yet (progress from before that was remembered): the list
+    // opens at the level to play next.
+    openLevels(0, 2, 150);
+    auto marked = [] {
+        std::vector<int> levels;
+        for (LevelSelectBox* box : nodesOf<LevelSelectBox>()) {
+            if (box->isVisibleInTree() && box->hasNextMark()) {
+                levels.push_back(box->getLevel());
+            }
+        }
+        return levels;
+    };
+    ASSERT_TRUE(shownAt(57).has_value());
+    EXPECT_EQ(marked(), std::vector<int>{57});
+    // Rows scrolled out and back keep the mark on its own level only.
+    wheel(100);
+    EXPECT_EQ(marked(), std::vector<int>{});
+    wheel(-11 * 150 / engine::TableView::kWheelStep);
+    EXPECT_EQ(marked(), std::vector<int>{57});
+    // Every level solved: nothing to mark; a level beyond the full rows gets no box to mark.
+    clear(0, 2, 57);
+    for (int level = 100; level < 150; ++level) {
+        clear(0, 2, level);
+    }
+    openLevels(0, 2, 150);
+    wheel(-11 * 150 / engine::TableView::kWheelStep);
+    EXPECT_EQ(marked(), std::vector<int>{});
+    openLevels(0, 2, 153);
+    wheel(-100);
+    EXPECT_EQ(marked(), std::vector<int>{});
+    // A fresh grid marks its first level.
+    openLevels(1, 7, 150);
+    EXPECT_EQ(marked(), std::vector<int>{0});
 }
 
 class LevelSelectDrawnTest : public LevelSelectTest {

@@ -8,6 +8,7 @@
 #include "level/load_level_data.h"
 #include "play/game_finish_layer.h"
 #include "play/game_play_scene.h"
+#include "play/popup_panel.h"
 #include "screens/level_select_box.h"
 #include "screens/level_select_scene.h"
 #include "screens/loading_scene.h"
@@ -25,7 +26,9 @@ const engine::Vec2 kPlayButton{0.5f * kW, 0.5f * kH};
 const engine::Vec2 kFirstMode{0.5f * kW, kH - 150 - 70};
 const engine::Vec2 kFirstStage{0.5f * kW, kH - 150 - 50};
 const engine::Vec2 kFirstLevel{0.1f * kW, kH - 185 - 150 + 90};
-// The cleared overlay's home button: (0.2, 0.2) of a 0.8 W x 0.5 H panel centred in the window.
+// The cleared overlay's home button: (0.2, 0.2) of a 0.8 W x 0.5 H panel centred in the window,
+// once the panel has grown in place.
+constexpr int kOverlayFrames = 3 + static_cast<int>(kPanelEntranceSeconds * 60);
 const engine::Vec2 kHomeButton{0.1f * kW + 0.16f * kW, 0.25f * kH + 0.1f * kH};
 
 engine::Vec2 modeRow(int mode) {
@@ -101,6 +104,9 @@ protected:
             touch(Phase::Ended, {0.5f * kW, 200 + rise});
             frames(30);
         }
+        return shownBox(level);
+    }
+    static LevelSelectBox* shownBox(int level) {
         for (LevelSelectBox* box : nodesOf<LevelSelectBox>()) {
             if (box->getLevel() == level && box->isVisibleInTree()) {
                 return box;
@@ -134,7 +140,7 @@ TEST_F(SelectionRoadTest, MenuToALevelAndBackWithTheBackKey) {
     EXPECT_EQ(settings().getInt("Level_Select", -1), 0);
 
     solve();
-    frames(3);
+    frames(kOverlayFrames);
     ASSERT_FALSE(nodesOf<GameFinishLayer>().empty());
     tap(kHomeButton);
     ASSERT_NE(screen<MainMenuScene>(), nullptr);
@@ -193,7 +199,7 @@ TEST_F(SelectionRoadTest, BridgeLevelDeepInAListIsPlayedAndCounted) {
     EXPECT_EQ(settings().getInt("Level_Select", -1), level);
 
     solve();
-    frames(3);
+    frames(kOverlayFrames);
     ASSERT_FALSE(nodesOf<GameFinishLayer>().empty());
     tap(kHomeButton);
     ASSERT_NE(screen<MainMenuScene>(), nullptr);
@@ -204,7 +210,7 @@ TEST_F(SelectionRoadTest, BridgeLevelDeepInAListIsPlayedAndCounted) {
     tap(modeRow(1));
     EXPECT_EQ(gridProgress(grid), "1/" + std::to_string(gridLevels));
     tap(stageRow(grid));
-    box = scrollToBox(level);
+    box = shownBox(level);  // the list opens where the player was
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->getStar()->isVisible());
     for (LevelSelectBox* other : nodesOf<LevelSelectBox>()) {

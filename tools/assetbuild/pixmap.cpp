@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 PixelBox opaqueBounds(const Pixmap& picture) {
     int minX = picture.width, minY = picture.height, maxX = -1, maxY = -1;
@@ -67,6 +68,47 @@ void drawScaled(const Pixmap& source, PixelBox from, Pixmap& canvas, PixelBox to
                 // Back from premultiplied: colour sum / alpha sum.
                 const double value = alpha > 0 ? sum[c] / (sum[3] / 255.0) : 0;
                 out[c] = static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+            }
+        }
+    }
+}
+
+void bleedColour(Pixmap& picture, int steps) {
+    for (int step = 0; step < steps; ++step) {
+        // Coloured pixels of this round; those filled in it lend colour from the next round on.
+        std::vector<bool> coloured(static_cast<size_t>(picture.width) * picture.height);
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const uint8_t* p = picture.at(x, y);
+                coloured[static_cast<size_t>(y) * picture.width + x] =
+                    p[3] != 0 || p[0] != 0 || p[1] != 0 || p[2] != 0;
+            }
+        }
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                if (coloured[static_cast<size_t>(y) * picture.width + x]) {
+                    continue;
+                }
+                int sum[3] = {0, 0, 0};
+                int count = 0;
+                for (int ny = std::max(0, y - 1); ny <= std::min(picture.height - 1, y + 1); ++ny) {
+                    for (int nx = std::max(0, x - 1); nx <= std::min(picture.width - 1, x + 1);
+                         ++nx) {
+                        if (coloured[static_cast<size_t>(ny) * picture.width + nx]) {
+                            const uint8_t* n = picture.at(nx, ny);
+                            sum[0] += n[0];
+                            sum[1] += n[1];
+                            sum[2] += n[2];
+                            ++count;
+                        }
+                    }
+                }
+                if (count > 0) {
+                    uint8_t* p = picture.at(x, y);
+                    for (int c = 0; c < 3; ++c) {
+                        p[c] = static_cast<uint8_t>(sum[c] / count);
+                    }
+                }
             }
         }
     }

@@ -29,3 +29,9 @@ PixelBox opaqueBounds(const Pixmap& picture);
 // Area-averaged resampling of `source` box into `target` box of `canvas`, with alpha
 // premultiplied while averaging so transparent pixels lend no colour to the edges.
 void drawScaled(const Pixmap& source, PixelBox from, Pixmap& canvas, PixelBox to);
+
+// Gives the fully transparent pixels next to the picture (up to `steps` pixels out) the colour
+// of their covered neighbours, alpha left at 0. Drawn scaled with linear filtering, an edge then
+// fades in its own colour rather than towards black, so pictures laid over each other in the
+// same colour show no dark seam where they overlap.
+void bleedColour(Pixmap& picture, int steps);

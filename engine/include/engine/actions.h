@@ -118,4 +118,30 @@ private:
     Vec2 from_;
 };
 
+// Scales evenly from the current scale (x and y each) to `scale`.
+class ScaleTo : public IntervalAction {
+public:
+    static ScaleTo* create(float seconds, float scale);
+    void start(Node* target) override;
+    void update(float t) override;
+
+private:
+    float to_ = 1;
+    float fromX_ = 1;
+    float fromY_ = 1;
+};
+
+// Runs an action fast at first and gently at the end (cubic), in the action's own time.
+class EaseOut : public IntervalAction {
+public:
+    static EaseOut* create(IntervalAction* action);
+    ~EaseOut() override;
+    void start(Node* target) override;
+    void update(float t) override;
+    void stop() override;
+
+private:
+    IntervalAction* inner_ = nullptr;
+};
+
 }  // namespace engine

@@ -26,6 +26,8 @@ public:
     // Touches in design coordinates; every touch of one input event is delivered together.
     void dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches);
     void dispatchKeyReleased(KeyCode code);
+    // To the wheel listeners from the top node down, until one takes it.
+    void dispatchWheel(Vec2 location, float notches);
 
 private:
     struct EventScope;

@@ -40,7 +40,7 @@ private:
 
 class Event {
 public:
-    enum class Type { Touch, Key };
+    enum class Type { Touch, Key, Wheel };
     explicit Event(Type type) : type_(type) {}
     Type getType() const { return type_; }
 
@@ -50,7 +50,7 @@ private:
 
 class EventListener : public Object {
 public:
-    enum class Type { SingleTouch, MultiTouch, Key };
+    enum class Type { SingleTouch, MultiTouch, Key, Wheel };
     explicit EventListener(Type type) : type_(type) {}
     Type getType() const { return type_; }
     Node* getNode() const { return node_; }
@@ -95,6 +95,16 @@ public:
     static KeyListener* create();
     KeyListener() : EventListener(Type::Key) {}
     std::function<void(KeyCode, Event*)> onKeyReleased;
+};
+
+// Hears the mouse wheel: the pointer's location in design coordinates and how far the wheel
+// turned, in notches, positive away from the user (towards the top of a list). Returning true
+// takes the turn, so no listener below hears it.
+class WheelListener : public EventListener {
+public:
+    static WheelListener* create();
+    WheelListener() : EventListener(Type::Wheel) {}
+    std::function<bool(Vec2, float, Event*)> onWheel;
 };
 
 }  // namespace engine

@@ -78,6 +78,8 @@ public:
     void queueTouches(EventDispatcher::TouchPhase phase,
                       const std::vector<std::pair<int, Vec2>>& touches);
     void queueKeyReleased(KeyCode code);
+    // A turn of the mouse wheel with the pointer at designPoint (see WheelListener).
+    void queueWheel(Vec2 designPoint, float notches);
     size_t queuedEventCount() const;
     // Maps a window pixel to design coordinates.
     Vec2 windowToDesign(float px, float py) const;

@@ -71,6 +71,10 @@ public:
     // Scroll offset: 0 shows the top of the list; grows as the list moves up.
     float getScrollOffset() const { return offset_; }
     void setScrollOffset(float offset);
+    // Moves the list by delta (positive: up, towards its end), within its ends; a fling stops.
+    void scrollBy(float delta);
+    // How far one notch of the mouse wheel moves the list.
+    static constexpr float kWheelStep = 120;
     float getMaxScrollOffset() const;
     bool isDragging() const { return dragging_; }
     bool isScrolling() const;
@@ -93,6 +97,7 @@ private:
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch);
     void onTouchCancelled(Touch* touch);
+    bool onWheel(Vec2 location, float notches);
 
     TableViewDataSource* source_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;

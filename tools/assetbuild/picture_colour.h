@@ -1,0 +1,31 @@
+// Picture colour: the colour a player sees first in a picture, and how far apart two colours
+// look. Used to match theme pictures to the pair colours they sit on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pixmap.h"
+
+// CIE L*a*b* (D65): L from 0 (black) to 100 (white).
+struct Lab {
+    double L = 0, a = 0, b = 0;
+};
+
+Lab labFromRgb(uint8_t r, uint8_t g, uint8_t b);
+// Back to 8-bit sRGB (clamped), as 0xRRGGBB.
+uint32_t rgbFromLab(const Lab& colour);
+
+// How different two colours look (CIEDE2000; about 2.3 is a just noticeable difference).
+double colourDifference(const Lab& x, const Lab& y);
+
+// The colour of the largest part of the picture: its covered pixels (alpha at least half)
+// fall into three groups of like colours (k-means in L*a*b*), and the biggest group's mean is
+// the answer. Highlights, leaves and stalks make up the smaller groups. A picture with no
+// covered pixel gives white.
+Lab mainColour(const Pixmap& picture);
+
+// Pictures for slots at the least total colour difference: cost[slot][picture], each picture
+// used at most once, pictures.size() >= slots. Returns the picture of each slot.
+std::vector<int> bestAssignment(const std::vector<std::vector<double>>& cost);
