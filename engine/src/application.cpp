@@ -247,6 +247,9 @@ int Application::run(int argc, char** argv) {
     SceneRunner& runner = SceneRunner::instance();
     runner.setHeadless(options.headless);
     runner.setRenderingEnabled(!options.noRender);
+    if (options.windowWidth > 0) {
+        runner.setViewSize(options.windowWidth, options.windowHeight);
+    }
     initContextAttributes();
     if (!didFinishLaunching()) {
         log("DotWeave: the launch failed");

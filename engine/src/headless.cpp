@@ -61,6 +61,7 @@ void startHeadless(const HeadlessOptions& options) {
     runner.setHeadless(true);
     runner.setRenderingEnabled(options.render);
     runner.setFrameInterval(1.0f / 60);
+    runner.setViewSize(options.windowWidth, options.windowHeight);
     runner.setDesignResolution({768, 1366});
 
     Files& files = Files::instance();

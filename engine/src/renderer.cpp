@@ -38,14 +38,68 @@ SDL_Color toSdl(Rgba c) {
     return {c.r, c.g, c.b, c.a};
 }
 
+// Each pixel the average of a 2 x 2 block (the last row or column of an odd size alone), colour
+// weighted by alpha so that transparent pixels lend no colour to the edges.
+SDL_Surface* halveSurface(SDL_Surface* source) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba == nullptr) {
+        return nullptr;
+    }
+    const int w = (rgba->w + 1) / 2;
+    const int h = (rgba->h + 1) / 2;
+    SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (half == nullptr) {
+        SDL_FreeSurface(rgba);
+        return nullptr;
+    }
+    const auto* in = static_cast<const uint8_t*>(rgba->pixels);
+    auto* out = static_cast<uint8_t*>(half->pixels);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            unsigned sum[4] = {0, 0, 0, 0};
+            unsigned count = 0;
+            for (int dy = 0; dy < 2 && 2 * y + dy < rgba->h; ++dy) {
+                for (int dx = 0; dx < 2 && 2 * x + dx < rgba->w; ++dx) {
+                    const uint8_t* p = in + (2 * y + dy) * rgba->pitch + (2 * x + dx) * 4;
+                    for (int c = 0; c < 3; ++c) {
+                        sum[c] += p[c] * p[3];
+                    }
+                    sum[3] += p[3];
+                    ++count;
+                }
+            }
+            uint8_t* q = out + y * half->pitch + x * 4;
+            for (int c = 0; c < 3; ++c) {
+                q[c] = static_cast<uint8_t>(sum[3] > 0 ? (sum[c] + sum[3] / 2) / sum[3] : 0);
+            }
+            q[3] = static_cast<uint8_t>((sum[3] + count / 2) / count);
+        }
+    }
+    SDL_FreeSurface(rgba);
+    return half;
+}
+
 }  // namespace
 
 Texture::Texture(SDL_Surface* s) : surface(s) {
     if (surface != nullptr) {
         width = surface->w;
         height = surface->h;
+        designSize = {static_cast<float>(width), static_cast<float>(height)};
         opaque = surface->format->Amask == 0 && !SDL_HasColorKey(surface);
     }
+}
+
+Texture* Texture::smaller() {
+    if (halfSize == nullptr && surface != nullptr && width > 1 && height > 1) {
+        SDL_Surface* half = halveSurface(surface);
+        if (half != nullptr) {
+            halfSize = std::make_unique<Texture>(half);
+            halfSize->designSize = designSize;
+            halfSize->opaque = opaque;
+        }
+    }
+    return halfSize.get();
 }
 
 Texture::~Texture() {
@@ -95,23 +149,51 @@ std::string Renderer::backendName() const {
     return info.name;
 }
 
-void Renderer::beginFrame(Size designSize) {
-    design_ = designSize;
+void Renderer::beginFrame(const FrameFit& fit) {
+    fit_ = fit;
+    bandPass_ = false;
     geometryCalls_ = 0;
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    if (design_.width > 0 && design_.height > 0) {
-        SDL_RenderSetScale(renderer_, width / design_.width, height / design_.height);
+    if (fit.hasBands()) {
+        SDL_RenderSetScale(renderer_, 1, 1);
+        unitScale_ = {fit.scaleX, fit.scaleY};
+        unitOffset_ = {fit.left, fit.top};
+    } else {
+        SDL_RenderSetScale(renderer_, fit.scaleX, fit.scaleY);
+        unitScale_ = {1, 1};
+        unitOffset_ = {0, 0};
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
 }
 
 SDL_FPoint Renderer::toOutput(Vec2 p) const {
-    return {p.x, design_.height - p.y};
+    return {unitOffset_.x + p.x * unitScale_.x,
+            unitOffset_.y + (fit_.frame.height - p.y) * unitScale_.y};
+}
+
+Texture& Renderer::levelFor(Texture& texture, const Affine& t, Rect local, Rect& texels) const {
+    const Vec2 origin = t.apply({local.minX(), local.minY()});
+    const float across = (t.apply({local.maxX(), local.minY()}) - origin).length();
+    const float up = (t.apply({local.minX(), local.maxY()}) - origin).length();
+    // Output pixels per texel along each side of the quad.
+    float ratio = pixelsPerUnit() * std::min(texels.size.width > 0 ? across / texels.size.width : 1,
+                                             texels.size.height > 0 ? up / texels.size.height : 1);
+    Texture* level = &texture;
+    while (ratio < 0.5f) {
+        Texture* half = level->smaller();
+        if (half == nullptr) {
+            break;
+        }
+        const float kx = static_cast<float>(half->width) / level->width;
+        const float ky = static_cast<float>(half->height) / level->height;
+        texels = {texels.minX() * kx, texels.minY() * ky, texels.size.width * kx,
+                  texels.size.height * ky};
+        ratio /= std::min(kx, ky);
+        level = half;
+    }
+    return *level;
 }
 
 SDL_Texture* Renderer::upload(Texture& texture) {
@@ -157,11 +239,18 @@ void Renderer::flush() {
     indices_.clear();
 }
 
-void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect source, bool flipX,
+void Renderer::drawTexture(Texture& picture, const Affine& t, Rect local, Rect source, bool flipX,
                            bool flipY, Rgba tint) {
-    if (tint.a == 0 || texture.width <= 0 || texture.height <= 0) {
+    if (tint.a == 0 || picture.width <= 0 || picture.height <= 0 || picture.designSize.width <= 0 ||
+        picture.designSize.height <= 0) {
         return;
     }
+    const float kx = picture.width / picture.designSize.width;
+    const float ky = picture.height / picture.designSize.height;
+    Rect texels{source.minX() * kx, source.minY() * ky, source.size.width * kx,
+                source.size.height * ky};
+    Texture& texture = levelFor(picture, t, local, texels);
+    source = texels;
     SDL_Texture* sdlTexture = upload(texture);
     if (sdlTexture == nullptr) {
         return;
@@ -282,10 +371,14 @@ void Renderer::pushClip(const Affine& t, Rect local) {
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    SDL_Rect rect{static_cast<int>(std::floor(minX)),
-                  static_cast<int>(std::floor(design_.height - maxY)),
-                  static_cast<int>(std::ceil(maxX) - std::floor(minX)),
-                  static_cast<int>(std::ceil(maxY) - std::floor(minY))};
+    // Whole render units, growing outwards; on a frame that fills the output these are whole
+    // design units, which SDL's scale then maps.
+    const SDL_FPoint topLeft = toOutput({minX, maxY});
+    const SDL_FPoint bottomRight = toOutput({maxX, minY});
+    const int left = static_cast<int>(std::floor(topLeft.x));
+    const int top = static_cast<int>(std::floor(topLeft.y));
+    SDL_Rect rect{left, top, static_cast<int>(std::ceil(bottomRight.x)) - left,
+                  static_cast<int>(std::ceil(bottomRight.y)) - top};
     if (!clips_.empty()) {
         SDL_Rect outer = clips_.back();
         SDL_Rect inner;
