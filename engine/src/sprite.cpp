@@ -76,9 +76,6 @@ void Sprite::drawBands(Renderer& renderer, const Affine& transform) {
     const Rgba tint(getColor(), getOpacity());
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
-            if (row == 0 && column == 0) {
-                continue;  // the sprite itself, drawn with the frame
-            }
             const Rect copy{column * size.width, row * size.height, size.width, size.height};
             renderer.drawTexture(*texture_, transform, copy, rect_, flippedX_ != (column % 2 != 0),
                                  flippedY_ != (row % 2 != 0), tint);

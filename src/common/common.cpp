@@ -336,8 +336,9 @@ void Common::fillWindow(engine::Sprite* background) {
     if (picture.width <= 0 || picture.height <= 0) {
         return;
     }
-    const engine::Size window = engine::SceneRunner::instance().getWindowSize();
-    // On the design frame this is 1: the picture is the frame's size.
+    // The window's frame, not the screen's: a letterboxed screen's background still covers a
+    // taller window. On the design frame this is 1: the picture is the frame's size.
+    const engine::Size window = engine::SceneRunner::instance().frameForWindow();
     background->setScale(std::max(window.width / picture.width, window.height / picture.height));
     background->setFillsWindow(true);
 }

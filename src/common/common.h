@@ -57,7 +57,7 @@ public:
     static engine::Sprite* addBackground(engine::Node* node, std::string file);
     static engine::Sprite* addSprite(engine::Node* node, std::string file, engine::Vec2 position);
     // Scales a background centred on the window to cover it, uniformly (the frame of a taller
-    // window is taller than the picture), and lets it continue into the bands beside the frame.
+    // window is taller than the picture), and lets it continue into the bands around the frame.
     static void fillWindow(engine::Sprite* background);
     // The menu screens' ground: opaque white, then `file` centred and filling the window.
     static engine::Sprite* addScreenBackground(engine::Node* node, std::string file);

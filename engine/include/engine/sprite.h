@@ -35,8 +35,9 @@ public:
     bool isFlippedY() const { return flippedY_; }
 
     void draw(Renderer& renderer, const Affine& transform) override;
-    // Mirrored copies side by side (and above and below) out to the window's edges, so a
-    // background continues into the bands without a seam.
+    // The sprite as it reaches beyond the frame, and mirrored copies side by side (and above
+    // and below) out to the window's edges, so a background continues into the bands without a
+    // seam.
     void drawBands(Renderer& renderer, const Affine& transform) override;
 
 private:
