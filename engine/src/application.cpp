@@ -283,6 +283,7 @@ int Application::run(int argc, char** argv) {
     int status = runner.exitStatus();
     runner.reset();
     runner.destroyView();
+    runner.setViewSize(0, 0);
     TextureCache::instance().clear();
     Settings::instance().close();
     Audio::instance().close();
