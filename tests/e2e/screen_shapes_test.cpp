@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ const Shape kShapes[] = {
     {"4x3", {768, 1024}, {768, 1366}},
     {"landscape", {1560, 720}, {768, 1366}},
 };
+// Those wider than the frame: bands beside it.
+const Shape kWideShapes[] = {kShapes[2], kShapes[3]};
+
+void PrintTo(const Shape& shape, std::ostream* out) {
+    *out << shape.name;
+}
+
+std::string shapeName(const ::testing::TestParamInfo<Shape>& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
 
 // A screenshot halved by averaging 2 x 2 pixels: small enough to commit, fine enough to show a
 // piece out of place.
@@ -290,11 +303,11 @@ TEST_P(ScreenShapes, EveryScreenOnTheRoadToAClearedLevel) {
     look("rate_popup");
 }
 
-TEST_P(ScreenShapes, TouchesInTheBandsReachNothing) {
+class BandShapes : public ScreenShapes {};
+
+TEST_P(BandShapes, TouchesInTheBandsReachNothing) {
     const engine::FrameFit f = fit();
-    if (!f.hasBands()) {
-        GTEST_SKIP() << "the frame fills this window";
-    }
+    ASSERT_TRUE(f.hasBands());
     // Beside the play button, in the band: still the main menu. Then on it: mode selection.
     const engine::Size frame = runner().getWindowSize();
     const engine::Vec2 centre = f.toWindow({0.5f * frame.width, 0.5f * frame.height});
@@ -309,12 +322,8 @@ TEST_P(ScreenShapes, TouchesInTheBandsReachNothing) {
     EXPECT_TRUE(bot_->expectScene("ModeSelectScene", 5));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapes, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<Shape>& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapes, ::testing::ValuesIn(kShapes), shapeName);
+INSTANTIATE_TEST_SUITE_P(Shapes, BandShapes, ::testing::ValuesIn(kWideShapes), shapeName);
 
 }  // namespace
 }  // namespace e2e
