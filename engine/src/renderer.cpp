@@ -38,6 +38,10 @@ SDL_Color toSdl(Rgba c) {
     return {c.r, c.g, c.b, c.a};
 }
 
+// Smaller copies stop at this many pixels a side; they lie this far apart.
+constexpr int kSmallestLevel = 4;
+constexpr int kLevelGap = 2;
+
 // Each pixel the average of a 2 x 2 block (the last row or column of an odd size alone), colour
 // weighted by alpha so that transparent pixels lend no colour to the edges.
 SDL_Surface* halveSurface(SDL_Surface* source) {
@@ -90,18 +94,6 @@ Texture::Texture(SDL_Surface* s) : surface(s) {
     }
 }
 
-Texture* Texture::smaller() {
-    if (halfSize == nullptr && surface != nullptr && width > 1 && height > 1) {
-        SDL_Surface* half = halveSurface(surface);
-        if (half != nullptr) {
-            halfSize = std::make_unique<Texture>(half);
-            halfSize->designSize = designSize;
-            halfSize->opaque = opaque;
-        }
-    }
-    return halfSize.get();
-}
-
 Texture::~Texture() {
     if (uploaded != nullptr && generation == liveGeneration) {
         SDL_DestroyTexture(uploaded);
@@ -109,6 +101,65 @@ Texture::~Texture() {
     if (surface != nullptr) {
         SDL_FreeSurface(surface);
     }
+}
+
+SDL_Rect Texture::level(size_t index) const {
+    if (levels.empty()) {
+        return {0, 0, width, height};
+    }
+    return levels[std::min(index, levels.size() - 1)];
+}
+
+bool Texture::makeLevels() {
+    if (!levels.empty()) {
+        return levels.size() > 1;
+    }
+    if (surface == nullptr || opaque || width < 2 * kSmallestLevel || height < 2 * kSmallestLevel) {
+        return false;
+    }
+    // The whole picture on the left; its smaller copies in a column on its right, a gap of
+    // transparent pixels around each so filtering never reaches a neighbour.
+    std::vector<SDL_Surface*> copies{SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0)};
+    while (copies.back() != nullptr && copies.back()->w >= 2 * kSmallestLevel &&
+           copies.back()->h >= 2 * kSmallestLevel) {
+        copies.push_back(halveSurface(copies.back()));
+    }
+    bool whole = copies.back() != nullptr;
+    int columnHeight = 0;
+    for (size_t i = 1; whole && i < copies.size(); ++i) {
+        columnHeight += copies[i]->h + kLevelGap;
+    }
+    SDL_Surface* sheet = whole ? SDL_CreateRGBSurfaceWithFormat(0, width + kLevelGap + copies[1]->w,
+                                                                std::max(height, columnHeight), 32,
+                                                                SDL_PIXELFORMAT_RGBA32)
+                               : nullptr;
+    if (sheet != nullptr) {
+        SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 0, 0, 0, 0));
+        int y = 0;
+        for (size_t i = 0; i < copies.size(); ++i) {
+            SDL_Rect place{i == 0 ? 0 : width + kLevelGap, i == 0 ? 0 : y, copies[i]->w,
+                           copies[i]->h};
+            SDL_SetSurfaceBlendMode(copies[i], SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(copies[i], nullptr, sheet, &place);
+            levels.push_back(place);
+            y += i == 0 ? 0 : copies[i]->h + kLevelGap;
+        }
+    }
+    for (SDL_Surface* copy : copies) {
+        SDL_FreeSurface(copy);
+    }
+    if (sheet == nullptr) {
+        return false;
+    }
+    SDL_FreeSurface(surface);
+    surface = sheet;
+    width = sheet->w;
+    height = sheet->h;
+    if (uploaded != nullptr && generation == liveGeneration) {
+        SDL_DestroyTexture(uploaded);
+    }
+    uploaded = nullptr;
+    return true;
 }
 
 std::unique_ptr<Renderer> Renderer::create(SDL_Window* window) {
@@ -173,27 +224,36 @@ SDL_FPoint Renderer::toOutput(Vec2 p) const {
             unitOffset_.y + (fit_.frame.height - p.y) * unitScale_.y};
 }
 
-Texture& Renderer::levelFor(Texture& texture, const Affine& t, Rect local, Rect& texels) const {
+Rect Renderer::levelFor(Texture& texture, const Affine& t, Rect local, Rect texels) {
     const Vec2 origin = t.apply({local.minX(), local.minY()});
     const float across = (t.apply({local.maxX(), local.minY()}) - origin).length();
     const float up = (t.apply({local.minX(), local.maxY()}) - origin).length();
     // Output pixels per texel along each side of the quad.
-    float ratio = pixelsPerUnit() * std::min(texels.size.width > 0 ? across / texels.size.width : 1,
-                                             texels.size.height > 0 ? up / texels.size.height : 1);
-    Texture* level = &texture;
-    while (ratio < 0.5f) {
-        Texture* half = level->smaller();
-        if (half == nullptr) {
-            break;
-        }
-        const float kx = static_cast<float>(half->width) / level->width;
-        const float ky = static_cast<float>(half->height) / level->height;
-        texels = {texels.minX() * kx, texels.minY() * ky, texels.size.width * kx,
-                  texels.size.height * ky};
-        ratio /= std::min(kx, ky);
-        level = half;
+    const float ratio =
+        pixelsPerUnit() * std::min(texels.size.width > 0 ? across / texels.size.width : 1,
+                                   texels.size.height > 0 ? up / texels.size.height : 1);
+    if (ratio >= 0.5f) {
+        return texels;
     }
-    return *level;
+    if (texture.levels.empty()) {
+        if (texture.uploaded != nullptr && texture.uploaded == batchTexture_) {
+            flush();  // the batch still samples the texture about to be replaced
+        }
+        if (!texture.makeLevels()) {
+            return texels;
+        }
+    }
+    size_t index = 0;
+    float scale = 1;
+    while (ratio / scale < 0.5f && index + 1 < texture.levelCount()) {
+        ++index;
+        scale = static_cast<float>(texture.level(index).w) / texture.level(0).w;
+    }
+    const SDL_Rect level = texture.level(index);
+    const float kx = static_cast<float>(level.w) / texture.level(0).w;
+    const float ky = static_cast<float>(level.h) / texture.level(0).h;
+    return {level.x + texels.minX() * kx, level.y + texels.minY() * ky, texels.size.width * kx,
+            texels.size.height * ky};
 }
 
 SDL_Texture* Renderer::upload(Texture& texture) {
@@ -245,12 +305,12 @@ void Renderer::drawTexture(Texture& picture, const Affine& t, Rect local, Rect s
         picture.designSize.height <= 0) {
         return;
     }
-    const float kx = picture.width / picture.designSize.width;
-    const float ky = picture.height / picture.designSize.height;
-    Rect texels{source.minX() * kx, source.minY() * ky, source.size.width * kx,
-                source.size.height * ky};
-    Texture& texture = levelFor(picture, t, local, texels);
-    source = texels;
+    const float kx = picture.level(0).w / picture.designSize.width;
+    const float ky = picture.level(0).h / picture.designSize.height;
+    source = levelFor(
+        picture, t, local,
+        {source.minX() * kx, source.minY() * ky, source.size.width * kx, source.size.height * ky});
+    Texture& texture = picture;
     SDL_Texture* sdlTexture = upload(texture);
     if (sdlTexture == nullptr) {
         return;

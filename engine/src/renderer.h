@@ -32,10 +32,16 @@ struct Texture {
     SDL_Surface* surface = nullptr;
     SDL_Texture* uploaded = nullptr;
     unsigned generation = 0;  // the renderer `uploaded` belongs to
-    // The same picture at half the pixels, made when it is first drawn that small: linear
-    // filtering alone would skip pixels and make edges stair-stepped.
-    std::unique_ptr<Texture> halfSize;
-    Texture* smaller();
+    // The picture, then the same at half its pixels, a quarter ... side by side in one texture,
+    // made when it is first drawn that small: linear filtering alone would skip pixels and make
+    // edges stair-stepped, and in one texture sprites of it at any size still share a batch.
+    // Empty until made: the picture alone, (0, 0, width, height).
+    std::vector<SDL_Rect> levels;
+    SDL_Rect level(size_t index) const;
+    size_t levelCount() const { return levels.empty() ? 1 : levels.size(); }
+    // False when it cannot have smaller copies (no pixels, too small, or opaque: the smaller
+    // copies sit on a transparent ground).
+    bool makeLevels();
 };
 
 // Draws in design coordinates (origin lower-left, y up) of the frame, which sits in the output
@@ -88,8 +94,9 @@ private:
     void use(SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
     SDL_FPoint toOutput(Vec2 designPoint) const;
     void applyClip();
-    // The level of `texture` to sample for a quad `local` under `t` showing `texels` of it.
-    Texture& levelFor(Texture& texture, const Affine& t, Rect local, Rect& texels) const;
+    // The texels of `texture` to sample for a quad `local` under `t` showing `texels` of the
+    // whole-size picture: those of a smaller copy when the quad is much smaller.
+    Rect levelFor(Texture& texture, const Affine& t, Rect local, Rect texels);
 
     SDL_Renderer* renderer_ = nullptr;
 
