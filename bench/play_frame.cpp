@@ -28,12 +28,17 @@ void drawPipes() {
     }
 }
 
-void measureFrames(int count, std::vector<double>& samples, std::vector<double>& cpu) {
+void measureFrames(int count, std::vector<double>& samples, std::vector<double>& cpu,
+                   std::vector<double>* own = nullptr) {
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     for (int frame = 0; frame < count; ++frame) {
         auto begin = std::chrono::steady_clock::now();
         double cpuBegin = playbench::processCpuMilliseconds();
+        double ownBegin = playbench::threadCpuMilliseconds();
         runner.runFrame(runner.getFrameInterval());
+        if (own != nullptr) {
+            own->push_back(playbench::threadCpuMilliseconds() - ownBegin);
+        }
         playbench::finishDrawing();
         samples.push_back(playbench::millisecondsSince(begin));
         cpu.push_back(playbench::processCpuMilliseconds() - cpuBegin);
@@ -58,6 +63,7 @@ double median(std::vector<double> samples) {
 struct Medians {
     double clock = -1;
     double cpu = -1;
+    double own = -1;
 };
 
 // The median frame of a 14x14 play screen being played in a window of `window` pixels.
@@ -77,12 +83,14 @@ Medians playFrames(const char* packRoot, engine::Size window, bool withBaseline)
     playbench::finishDrawing();
     std::vector<double> samples;
     std::vector<double> cpu;
-    measureFrames(1200, samples, cpu);
+    std::vector<double> own;
+    measureFrames(1200, samples, cpu, &own);
     const engine::Size frame = runner.getWindowSize();
     std::printf("%.0fx%.0f window pixels, a %.0f x %.0f frame; machine load %s\n", window.width,
                 window.height, frame.width, frame.height, playbench::machineLoad().c_str());
     playbench::printFigures("a 14x14 play screen frame", samples, 6);
     playbench::printFigures("  the same frames in CPU time of all threads", cpu, 0);
+    playbench::printFigures("  the game's own thread, up to handing the frame over", own, 0);
 
     if (withBaseline) {
         // Baseline in the same run: the background picture alone, one full-window fill. On a
@@ -97,7 +105,7 @@ Medians playFrames(const char* packRoot, engine::Size window, bool withBaseline)
     }
     engine::stopHeadless();
     database->release();
-    return {median(samples), median(cpu)};
+    return {median(samples), median(cpu), median(own)};
 }
 
 }  // namespace
@@ -114,9 +122,12 @@ int main(int argc, char** argv) {
     }
     const double clock = tall.clock / ((before.clock + after.clock) / 2);
     const double cpu = tall.cpu / ((before.cpu + after.cpu) / 2);
-    // The clock waits for cores other programs hold; the CPU time is the work itself.
-    std::printf("780x1688 frame / 768x1366 frame: %.2f on the clock, %.2f in CPU time "
-                "(goal <= 1.15): %s\n",
-                clock, cpu, cpu <= 1.15 ? "met" : "MISSED");
+    const double own = tall.own / ((before.own + after.own) / 2);
+    // The clock waits for cores other programs hold; the CPU time is the work itself, most of it
+    // the software rasteriser's, which grows with the pixels (a quarter more here).
+    std::printf(
+        "780x1688 frame / 768x1366 frame: %.2f on the clock, %.2f in CPU time, %.2f in "
+        "the game's own thread (goal <= 1.15): %s\n",
+        clock, cpu, own, cpu <= 1.15 ? "met" : "MISSED");
     return 0;
 }

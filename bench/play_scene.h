@@ -95,6 +95,14 @@ inline double processCpuMilliseconds() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// CPU time of this thread alone: the game's own work and the commands it sends, without the
+// rasteriser's threads.
+inline double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // goal <= 0: a figure without a goal of its own.
 inline void printFigures(const char* what, std::vector<double> samples, double goal) {
     std::sort(samples.begin(), samples.end());
