@@ -11,6 +11,7 @@
 #include "engine/events.h"
 #include "engine/frame_fit.h"
 #include "engine/headless.h"
+#include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/picture_size.h"
 #include "engine/scene_runner.h"
@@ -24,6 +25,7 @@ const std::string kPicture = DOTWEAVE_SOURCE_DIR "/tests/engine/data/quadrants.p
 // The same 64 x 64 pixels, declared 32 x 32 design units large.
 const std::string kDensePicture = DOTWEAVE_SOURCE_DIR "/tests/engine/data/quadrants_dense.png";
 const Size kDesign{768, 1366};
+const char* kFont = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
 
 struct Shape {
     const char* name;
@@ -281,6 +283,31 @@ TEST_F(FrameRenderTest, ADenserPictureIsDrawnAtItsDesignSizeWithRectanglesInDesi
     EXPECT_TRUE(close(picture.at(300 + 20, 100 + 20), plain.at(26, 26)));
     EXPECT_TRUE(close(picture.at(300 + 28, 100), plain.at(30, 16)));
     EXPECT_FALSE(close(plain.at(30, 16), plain.at(48, 16)));
+}
+
+TEST_F(FrameRenderTest, TextOnADenseScreenIsRenderedAtItsPixelsAndKeepsItsLayout) {
+    // Two window pixels a unit: a label's edges as sharp as on a plain screen.
+    start({1536, 2732});
+    Scene* scene = Scene::create();
+    scene->addChild(ColorLayer::create({0, 0, 0, 255}));
+    auto* label = Label::create("l", kFont, 40);
+    const Size designSize = label->getContentSize();
+    label->setPosition(384, 683);
+    scene->addChild(label);
+    runner().runWithScene(scene);
+    const Picture picture = screenshot();
+    EXPECT_EQ(label->getContentSize(), designSize);
+    // Across the letter's stem at the label's middle: ink, and the few pixels of its edges.
+    int inked = 0;
+    int edge = 0;
+    for (int x = 768 - 40; x < 768 + 40; ++x) {
+        const int value = picture.at(x, 1366)[0];
+        inked += value > 230 ? 1 : 0;
+        edge += value > 25 && value <= 230 ? 1 : 0;
+    }
+    EXPECT_GE(inked, 4) << "no stem where the label is";
+    // Text rendered at 40 and stretched twice as wide blurs its two edges over six pixels.
+    EXPECT_LE(edge, 4);
 }
 
 }  // namespace
