@@ -434,6 +434,8 @@ int main(int argc, char** argv) {
         median(engineCpuMs), median(handCpuMs), median(engineCpuMs) / median(handCpuMs));
     std::printf("geometry calls per frame: engine %u, hand-written %d\n",
                 runner.drawCallsLastFrame(), 3 + kLabels);
+    // The engine draws a sprite much smaller than its picture from a half-size copy; the
+    // hand-written loop samples the whole picture: the small sprites' pixels differ a little.
     std::printf("pixels that differ between the two drawers' pictures: %zu of %d\n",
                 differingPixels(renderer, hand,
                                 argc > 1 ? std::string(argv[1]) + "/" : engine::headlessDataDir()),

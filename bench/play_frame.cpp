@@ -28,12 +28,17 @@ void drawPipes() {
     }
 }
 
-void measureFrames(int count, std::vector<double>& samples, std::vector<double>& cpu) {
+void measureFrames(int count, std::vector<double>& samples, std::vector<double>& cpu,
+                   std::vector<double>* own = nullptr) {
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     for (int frame = 0; frame < count; ++frame) {
         auto begin = std::chrono::steady_clock::now();
         double cpuBegin = playbench::processCpuMilliseconds();
+        double ownBegin = playbench::threadCpuMilliseconds();
         runner.runFrame(runner.getFrameInterval());
+        if (own != nullptr) {
+            own->push_back(playbench::threadCpuMilliseconds() - ownBegin);
+        }
         playbench::finishDrawing();
         samples.push_back(playbench::millisecondsSince(begin));
         cpu.push_back(playbench::processCpuMilliseconds() - cpuBegin);
@@ -55,16 +60,22 @@ double median(std::vector<double> samples) {
     return samples[samples.size() / 2];
 }
 
-}  // namespace
+struct Medians {
+    double clock = -1;
+    double cpu = -1;
+    double own = -1;
+};
 
-int main(int argc, char** argv) {
-    SQLiteHelper* database = playbench::startPlayBench(argc > 1 ? argv[1] : nullptr);
+// The median frame of a 14x14 play screen being played in a window of `window` pixels.
+Medians playFrames(const char* packRoot, engine::Size window, bool withBaseline) {
+    SQLiteHelper* database = playbench::startPlayBench(packRoot, window);
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     runner.runWithScene(GamePlayScene::createScene());
     runner.runFrames(2);
     if (!playbench::levelLoaded()) {
         engine::stopHeadless();
-        return 1;
+        database->release();
+        return {};
     }
     drawPipes();
     runner.runFrames(120);  // both fruit chains on their way
@@ -72,21 +83,51 @@ int main(int argc, char** argv) {
     playbench::finishDrawing();
     std::vector<double> samples;
     std::vector<double> cpu;
-    measureFrames(1200, samples, cpu);
-    std::printf("machine load %s\n", playbench::machineLoad().c_str());
+    std::vector<double> own;
+    measureFrames(1200, samples, cpu, &own);
+    const engine::Size frame = runner.getWindowSize();
+    std::printf("%.0fx%.0f window pixels, a %.0f x %.0f frame; machine load %s\n", window.width,
+                window.height, frame.width, frame.height, playbench::machineLoad().c_str());
     playbench::printFigures("a 14x14 play screen frame", samples, 6);
     playbench::printFigures("  the same frames in CPU time of all threads", cpu, 0);
+    playbench::printFigures("  the game's own thread, up to handing the frame over", own, 0);
 
-    // Baseline in the same run: the background picture alone, one full-window fill. On a
-    // busy machine the ratio says more than the clock.
-    std::vector<double> baseSamples;
-    std::vector<double> baseCpu;
-    showOnlyBackground();
-    measureFrames(300, baseSamples, baseCpu);
-    playbench::printFigures("  baseline: the background picture alone", baseSamples, 0);
-    std::printf("  play frame / baseline: %.2f on the clock, %.2f in CPU time\n",
-                median(samples) / median(baseSamples), median(cpu) / median(baseCpu));
+    if (withBaseline) {
+        // Baseline in the same run: the background picture alone, one full-window fill. On a
+        // busy machine the ratio says more than the clock.
+        std::vector<double> baseSamples;
+        std::vector<double> baseCpu;
+        showOnlyBackground();
+        measureFrames(300, baseSamples, baseCpu);
+        playbench::printFigures("  baseline: the background picture alone", baseSamples, 0);
+        std::printf("  play frame / baseline: %.2f on the clock, %.2f in CPU time\n",
+                    median(samples) / median(baseSamples), median(cpu) / median(baseCpu));
+    }
     engine::stopHeadless();
     database->release();
+    return {median(samples), median(cpu), median(own)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* packRoot = argc > 1 ? argv[1] : nullptr;
+    const Medians before = playFrames(packRoot, {768, 1366}, true);
+    // A 19.5:9 phone: a taller frame, and a quarter more pixels than the 9:16 window.
+    const Medians tall = playFrames(packRoot, {780, 1688}, true);
+    // The 9:16 window again: the load of a shared machine drifts; the ratio is to both runs.
+    const Medians after = playFrames(packRoot, {768, 1366}, false);
+    if (before.clock <= 0 || tall.clock <= 0 || after.clock <= 0) {
+        return 1;
+    }
+    const double clock = tall.clock / ((before.clock + after.clock) / 2);
+    const double cpu = tall.cpu / ((before.cpu + after.cpu) / 2);
+    const double own = tall.own / ((before.own + after.own) / 2);
+    // The clock waits for cores other programs hold; the CPU time is the work itself, most of it
+    // the software rasteriser's, which grows with the pixels (a quarter more here).
+    std::printf(
+        "780x1688 frame / 768x1366 frame: %.2f on the clock, %.2f in CPU time, %.2f in "
+        "the game's own thread (goal <= 1.15): %s\n",
+        clock, cpu, own, cpu <= 1.15 ? "met" : "MISSED");
     return 0;
 }

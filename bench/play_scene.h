@@ -26,17 +26,22 @@
 namespace playbench {
 
 // `packRoot` (optional): a folder searched before the shipped assets, to time other packs.
-inline SQLiteHelper* startPlayBench(const char* packRoot) {
+// `window`: the window's pixels (the design frame's own size unless told).
+inline SQLiteHelper* startPlayBench(const char* packRoot, engine::Size window = {768, 1366}) {
     engine::HeadlessOptions options;
     options.render = true;
     options.searchPaths = {"data", "res", "fonts", "sound"};
+    options.windowWidth = static_cast<int>(window.width);
+    options.windowHeight = static_cast<int>(window.height);
     engine::startHeadless(options);
     if (packRoot != nullptr) {
         std::vector<std::string> roots = engine::Files::instance().getAssetRoots();
         roots.insert(roots.begin(), std::string(packRoot) + "/");
         engine::Files::instance().setAssetRoots(roots);
     }
-    new GameOption();  // process-wide, as at launch
+    if (GameOption::getInstance() == nullptr) {
+        new GameOption();  // process-wide, as at launch
+    }
     LoadingScene::countLevels();
     std::string path = createStageDatabase();
     engine::Settings& settings = engine::Settings::instance();
@@ -87,6 +92,14 @@ inline std::string machineLoad() {
 inline double processCpuMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// CPU time of this thread alone: the game's own work and the commands it sends, without the
+// rasteriser's threads.
+inline double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 

@@ -161,7 +161,7 @@ inline void printFloor() {
              scene->addChild(engine::ColorLayer::create(engine::Rgba(255, 255, 255, 255)));
          }},
         {"for scale: the screen's ground only",
-         [](engine::Scene* scene) { selection::addScreenBackground(scene); }},
+         [](engine::Scene* scene) { Common::addScreenBackground(scene, "bg_1.jpg"); }},
     };
     for (const Floor& floor : floors) {
         engine::Scene* scene = engine::Scene::create();

@@ -287,6 +287,9 @@ int Application::run(int argc, char** argv) {
     SceneRunner& runner = SceneRunner::instance();
     runner.setHeadless(options.headless);
     runner.setRenderingEnabled(!options.noRender);
+    if (options.windowWidth > 0) {
+        runner.setViewSize(options.windowWidth, options.windowHeight);
+    }
     initContextAttributes();
     if (!didFinishLaunching()) {
         log("DotWeave: the launch failed");
@@ -320,6 +323,7 @@ int Application::run(int argc, char** argv) {
     int status = runner.exitStatus();
     runner.reset();
     runner.destroyView();
+    runner.setViewSize(0, 0);
     TextureCache::instance().clear();
     Settings::instance().close();
     Audio::instance().close();

@@ -104,6 +104,9 @@ bool validSetting(const std::string& type, const std::string& assignment) {
     return true;
 }
 
+// Larger than any screen, small enough that a window of it can be asked for.
+constexpr long long kLargestWindow = 16384;
+
 using Json = nlohmann::ordered_json;
 
 // Rounded to 1/1000 so float noise (7.69999981) reads as 7.7.
@@ -244,6 +247,24 @@ std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv, s
             options.frames = static_cast<int>(frames);
             continue;
         }
+        if (!takeValue(argc, argv, i, arg, "--window-size", value, matched)) {
+            error = "--window-size needs WIDTHxHEIGHT";
+            return std::nullopt;
+        }
+        if (matched) {
+            size_t cross = value.find('x');
+            long long width = 0;
+            long long height = 0;
+            if (cross == std::string::npos ||
+                !parseInt(value.substr(0, cross), 1, kLargestWindow, width) ||
+                !parseInt(value.substr(cross + 1), 1, kLargestWindow, height)) {
+                error = "--window-size needs WIDTHxHEIGHT in pixels, not \"" + value + "\"";
+                return std::nullopt;
+            }
+            options.windowWidth = static_cast<int>(width);
+            options.windowHeight = static_cast<int>(height);
+            continue;
+        }
         if (!takeValue(argc, argv, i, arg, "--seed", value, matched)) {
             error = "--seed needs a number";
             return std::nullopt;
@@ -356,6 +377,8 @@ std::string Automation::stateDumpJson() const {
     const Scene* scene = runner.getRunningScene();
     Json dump;
     dump["frame"] = runner.getFrameCount();
+    const Size frame = scene != nullptr ? scene->getFrameSize() : runner.getWindowSize();
+    dump["frameSize"] = Json::array({number(frame.width), number(frame.height)});
     dump["scene"] = nullptr;
     if (scene != nullptr) {
         const std::vector<Node*>& children = scene->getChildren();

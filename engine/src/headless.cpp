@@ -61,6 +61,13 @@ void startHeadless(const HeadlessOptions& options) {
     runner.setHeadless(true);
     runner.setRenderingEnabled(options.render);
     runner.setFrameInterval(1.0f / 60);
+    const Size asked{static_cast<float>(options.windowWidth),
+                     static_cast<float>(options.windowHeight)};
+    if (runner.renderer() != nullptr && runner.getViewSize() != asked) {
+        // An offscreen window's drawing surface keeps the size it was opened at.
+        runner.destroyView();
+    }
+    runner.setViewSize(options.windowWidth, options.windowHeight);
     runner.setDesignResolution({768, 1366});
 
     Files& files = Files::instance();

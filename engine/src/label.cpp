@@ -1,5 +1,7 @@
 #include "engine/label.h"
 
+#include <cmath>
+
 #include "renderer.h"
 #include "texture_cache.h"
 
@@ -10,6 +12,9 @@ namespace {
 uint8_t multiply(uint8_t a, uint8_t b) {
     return static_cast<uint8_t>((a * b + 127) / 255);
 }
+
+// Screens this close to a pixel a unit show the text as rendered at its design size.
+constexpr float kSharpEnough = 0.05f;
 
 }  // namespace
 
@@ -47,6 +52,7 @@ void Label::setTextColor(Rgba color) {
 // The text is rendered here, when it changes, so the content size is right at once.
 void Label::render() {
     texture_ = TextureCache::instance().text(text_, font_, fontSize_, dimensions_.width, hAlign_);
+    sharp_ = nullptr;
     dirty_ = false;
     Size textSize;
     if (texture_ != nullptr) {
@@ -84,8 +90,24 @@ void Label::draw(Renderer& renderer, const Affine& transform) {
     Rgb tint = getColor();
     Rgba color{multiply(textColor_.r, tint.r), multiply(textColor_.g, tint.g),
                multiply(textColor_.b, tint.b), multiply(textColor_.a, getOpacity())};
-    renderer.drawTexture(*texture_, transform, {x, y, width, height}, {0, 0, width, height}, false,
-                         false, color);
+    // Window pixels per unit of the label, its own scale included.
+    const float scale = renderer.pixelsPerUnit() *
+                        std::sqrt(std::fabs(transform.a * transform.d - transform.b * transform.c));
+    Texture* shown = texture_.get();
+    if (std::fabs(scale - 1) > kSharpEnough && scale > 0) {
+        if (sharp_ == nullptr || std::fabs(sharpScale_ - scale) > kSharpEnough * scale) {
+            sharp_ = TextureCache::instance().text(text_, font_, fontSize_ * scale,
+                                                   dimensions_.width * scale, hAlign_);
+            sharpScale_ = scale;
+        }
+        if (sharp_ != nullptr) {
+            shown = sharp_.get();
+        }
+    }
+    renderer.drawTexture(
+        *shown, transform, {x, y, width, height},
+        {0, 0, static_cast<float>(shown->width), static_cast<float>(shown->height)}, false, false,
+        color);
 }
 
 }  // namespace engine

@@ -31,6 +31,7 @@ bool ColorLayer::init(Rgba color) {
     }
     setColor(color.rgb());
     setOpacity(color.a);
+    setFillsWindow(true);
     return true;
 }
 
@@ -38,6 +39,7 @@ bool ColorLayer::init(Rgba color, float width, float height) {
     if (!init(color)) {
         return false;
     }
+    setFillsWindow(false);
     setContentSize({width, height});
     return true;
 }
@@ -47,8 +49,15 @@ void ColorLayer::draw(Renderer& renderer, const Affine& transform) {
     renderer.fillRect(transform, {0, 0, size.width, size.height}, Rgba(getColor(), getOpacity()));
 }
 
-bool Scene::init() {
-    makeWindowSized(*this);
+void ColorLayer::drawBands(Renderer& renderer, const Affine&) {
+    renderer.fillRect(Affine::identity(), renderer.frameFit().windowInDesign(),
+                      Rgba(getColor(), getOpacity()));
+}
+
+bool Scene::init(bool letterboxed) {
+    setContentSize(SceneRunner::instance().adoptFrame(letterboxed));
+    setAnchorPoint({0.5f, 0.5f});
+    setIgnoreAnchorForPosition(true);
     return true;
 }
 

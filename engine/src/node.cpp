@@ -10,6 +10,7 @@
 #include "action_manager.h"
 #include "engine/actions.h"
 #include "engine/scene_runner.h"
+#include "renderer.h"
 #include "scheduler.h"
 
 namespace engine {
@@ -300,7 +301,11 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform) {
     for (; i < children.size() && children[i]->zOrder_ < 0; ++i) {
         children[i]->visit(renderer, transform);
     }
-    draw(renderer, transform);
+    if (!renderer.isBandPass()) {
+        draw(renderer, transform);
+    } else if (fillsWindow_) {
+        drawBands(renderer, transform);
+    }
     for (; i < children.size(); ++i) {
         children[i]->visit(renderer, transform);
     }

@@ -66,7 +66,6 @@ int PlatformInput::touchIdFor(SDL_FingerID finger) {
 
 void PlatformInput::handle(const SDL_Event& event, Application* app, bool acceptInput) {
     SceneRunner& runner = SceneRunner::instance();
-    Size design = runner.getWindowSize();
     switch (event.type) {
         case SDL_QUIT:
             runner.end(0);
@@ -131,7 +130,9 @@ void PlatformInput::handle(const SDL_Event& event, Application* app, bool accept
             }
             int id = touchIdFor(event.tfinger.fingerId);
             // Finger positions come normalised to the window, y down.
-            Vec2 point{event.tfinger.x * design.width, (1 - event.tfinger.y) * design.height};
+            const Size view = runner.getViewSize();
+            Vec2 point =
+                runner.windowToDesign(event.tfinger.x * view.width, event.tfinger.y * view.height);
             Phase phase = event.type == SDL_FINGERDOWN ? Phase::Began
                           : event.type == SDL_FINGERUP ? Phase::Ended
                                                        : Phase::Moved;

@@ -38,12 +38,58 @@ SDL_Color toSdl(Rgba c) {
     return {c.r, c.g, c.b, c.a};
 }
 
+// Smaller copies stop at this many pixels a side; they lie this far apart.
+constexpr int kSmallestLevel = 4;
+constexpr int kLevelGap = 2;
+
+// Each pixel the average of a 2 x 2 block (the last row or column of an odd size alone), colour
+// weighted by alpha so that transparent pixels lend no colour to the edges.
+SDL_Surface* halveSurface(SDL_Surface* source) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba == nullptr) {
+        return nullptr;
+    }
+    const int w = (rgba->w + 1) / 2;
+    const int h = (rgba->h + 1) / 2;
+    SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (half == nullptr) {
+        SDL_FreeSurface(rgba);
+        return nullptr;
+    }
+    const auto* in = static_cast<const uint8_t*>(rgba->pixels);
+    auto* out = static_cast<uint8_t*>(half->pixels);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            unsigned sum[4] = {0, 0, 0, 0};
+            unsigned count = 0;
+            for (int dy = 0; dy < 2 && 2 * y + dy < rgba->h; ++dy) {
+                for (int dx = 0; dx < 2 && 2 * x + dx < rgba->w; ++dx) {
+                    const uint8_t* p = in + (2 * y + dy) * rgba->pitch + (2 * x + dx) * 4;
+                    for (int c = 0; c < 3; ++c) {
+                        sum[c] += p[c] * p[3];
+                    }
+                    sum[3] += p[3];
+                    ++count;
+                }
+            }
+            uint8_t* q = out + y * half->pitch + x * 4;
+            for (int c = 0; c < 3; ++c) {
+                q[c] = static_cast<uint8_t>(sum[3] > 0 ? (sum[c] + sum[3] / 2) / sum[3] : 0);
+            }
+            q[3] = static_cast<uint8_t>((sum[3] + count / 2) / count);
+        }
+    }
+    SDL_FreeSurface(rgba);
+    return half;
+}
+
 }  // namespace
 
 Texture::Texture(SDL_Surface* s) : surface(s) {
     if (surface != nullptr) {
         width = surface->w;
         height = surface->h;
+        designSize = {static_cast<float>(width), static_cast<float>(height)};
         opaque = surface->format->Amask == 0 && !SDL_HasColorKey(surface);
     }
 }
@@ -55,6 +101,65 @@ Texture::~Texture() {
     if (surface != nullptr) {
         SDL_FreeSurface(surface);
     }
+}
+
+SDL_Rect Texture::level(size_t index) const {
+    if (levels.empty()) {
+        return {0, 0, width, height};
+    }
+    return levels[std::min(index, levels.size() - 1)];
+}
+
+bool Texture::makeLevels() {
+    if (!levels.empty()) {
+        return levels.size() > 1;
+    }
+    if (surface == nullptr || opaque || width < 2 * kSmallestLevel || height < 2 * kSmallestLevel) {
+        return false;
+    }
+    // The whole picture on the left; its smaller copies in a column on its right, a gap of
+    // transparent pixels around each so filtering never reaches a neighbour.
+    std::vector<SDL_Surface*> copies{SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0)};
+    while (copies.back() != nullptr && copies.back()->w >= 2 * kSmallestLevel &&
+           copies.back()->h >= 2 * kSmallestLevel) {
+        copies.push_back(halveSurface(copies.back()));
+    }
+    bool whole = copies.back() != nullptr;
+    int columnHeight = 0;
+    for (size_t i = 1; whole && i < copies.size(); ++i) {
+        columnHeight += copies[i]->h + kLevelGap;
+    }
+    SDL_Surface* sheet = whole ? SDL_CreateRGBSurfaceWithFormat(0, width + kLevelGap + copies[1]->w,
+                                                                std::max(height, columnHeight), 32,
+                                                                SDL_PIXELFORMAT_RGBA32)
+                               : nullptr;
+    if (sheet != nullptr) {
+        SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 0, 0, 0, 0));
+        int y = 0;
+        for (size_t i = 0; i < copies.size(); ++i) {
+            SDL_Rect place{i == 0 ? 0 : width + kLevelGap, i == 0 ? 0 : y, copies[i]->w,
+                           copies[i]->h};
+            SDL_SetSurfaceBlendMode(copies[i], SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(copies[i], nullptr, sheet, &place);
+            levels.push_back(place);
+            y += i == 0 ? 0 : copies[i]->h + kLevelGap;
+        }
+    }
+    for (SDL_Surface* copy : copies) {
+        SDL_FreeSurface(copy);
+    }
+    if (sheet == nullptr) {
+        return false;
+    }
+    SDL_FreeSurface(surface);
+    surface = sheet;
+    width = sheet->w;
+    height = sheet->h;
+    if (uploaded != nullptr && generation == liveGeneration) {
+        SDL_DestroyTexture(uploaded);
+    }
+    uploaded = nullptr;
+    return true;
 }
 
 std::unique_ptr<Renderer> Renderer::create(SDL_Window* window) {
@@ -95,23 +200,60 @@ std::string Renderer::backendName() const {
     return info.name;
 }
 
-void Renderer::beginFrame(Size designSize) {
-    design_ = designSize;
+void Renderer::beginFrame(const FrameFit& fit) {
+    fit_ = fit;
+    bandPass_ = false;
     geometryCalls_ = 0;
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    if (design_.width > 0 && design_.height > 0) {
-        SDL_RenderSetScale(renderer_, width / design_.width, height / design_.height);
+    if (fit.hasBands()) {
+        SDL_RenderSetScale(renderer_, 1, 1);
+        unitScale_ = {fit.scaleX, fit.scaleY};
+        unitOffset_ = {fit.left, fit.top};
+    } else {
+        SDL_RenderSetScale(renderer_, fit.scaleX, fit.scaleY);
+        unitScale_ = {1, 1};
+        unitOffset_ = {0, 0};
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
 }
 
 SDL_FPoint Renderer::toOutput(Vec2 p) const {
-    return {p.x, design_.height - p.y};
+    return {unitOffset_.x + p.x * unitScale_.x,
+            unitOffset_.y + (fit_.frame.height - p.y) * unitScale_.y};
+}
+
+Rect Renderer::levelFor(Texture& texture, const Affine& t, Rect local, Rect texels) {
+    const Vec2 origin = t.apply({local.minX(), local.minY()});
+    const float across = (t.apply({local.maxX(), local.minY()}) - origin).length();
+    const float up = (t.apply({local.minX(), local.maxY()}) - origin).length();
+    // Output pixels per texel along each side of the quad.
+    const float ratio =
+        pixelsPerUnit() * std::min(texels.size.width > 0 ? across / texels.size.width : 1,
+                                   texels.size.height > 0 ? up / texels.size.height : 1);
+    if (ratio >= 0.5f) {
+        return texels;
+    }
+    if (texture.levels.empty()) {
+        if (texture.uploaded != nullptr && texture.uploaded == batchTexture_) {
+            flush();  // the batch still samples the texture about to be replaced
+        }
+        if (!texture.makeLevels()) {
+            return texels;
+        }
+    }
+    size_t index = 0;
+    float scale = 1;
+    while (ratio / scale < 0.5f && index + 1 < texture.levelCount()) {
+        ++index;
+        scale = static_cast<float>(texture.level(index).w) / texture.level(0).w;
+    }
+    const SDL_Rect level = texture.level(index);
+    const float kx = static_cast<float>(level.w) / texture.level(0).w;
+    const float ky = static_cast<float>(level.h) / texture.level(0).h;
+    return {level.x + texels.minX() * kx, level.y + texels.minY() * ky, texels.size.width * kx,
+            texels.size.height * ky};
 }
 
 SDL_Texture* Renderer::upload(Texture& texture) {
@@ -157,11 +299,18 @@ void Renderer::flush() {
     indices_.clear();
 }
 
-void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect source, bool flipX,
+void Renderer::drawTexture(Texture& picture, const Affine& t, Rect local, Rect source, bool flipX,
                            bool flipY, Rgba tint) {
-    if (tint.a == 0 || texture.width <= 0 || texture.height <= 0) {
+    if (tint.a == 0 || picture.width <= 0 || picture.height <= 0 || picture.designSize.width <= 0 ||
+        picture.designSize.height <= 0) {
         return;
     }
+    const float kx = picture.level(0).w / picture.designSize.width;
+    const float ky = picture.level(0).h / picture.designSize.height;
+    source = levelFor(
+        picture, t, local,
+        {source.minX() * kx, source.minY() * ky, source.size.width * kx, source.size.height * ky});
+    Texture& texture = picture;
     SDL_Texture* sdlTexture = upload(texture);
     if (sdlTexture == nullptr) {
         return;
@@ -282,10 +431,14 @@ void Renderer::pushClip(const Affine& t, Rect local) {
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    SDL_Rect rect{static_cast<int>(std::floor(minX)),
-                  static_cast<int>(std::floor(design_.height - maxY)),
-                  static_cast<int>(std::ceil(maxX) - std::floor(minX)),
-                  static_cast<int>(std::ceil(maxY) - std::floor(minY))};
+    // Whole render units, growing outwards; on a frame that fills the output these are whole
+    // design units, which SDL's scale then maps.
+    const SDL_FPoint topLeft = toOutput({minX, maxY});
+    const SDL_FPoint bottomRight = toOutput({maxX, minY});
+    const int left = static_cast<int>(std::floor(topLeft.x));
+    const int top = static_cast<int>(std::floor(topLeft.y));
+    SDL_Rect rect{left, top, static_cast<int>(std::ceil(bottomRight.x)) - left,
+                  static_cast<int>(std::ceil(bottomRight.y)) - top};
     if (!clips_.empty()) {
         SDL_Rect outer = clips_.back();
         SDL_Rect inner;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame_fit.h"
 #include "engine/types.h"
 
 namespace engine {
@@ -22,16 +23,29 @@ struct Texture {
 
     int width = 0;
     int height = 0;
+    // The size it is drawn at, in design units: its pixel size unless the picture says otherwise
+    // (a picture made sharper for dense screens).
+    Size designSize;
     // No alpha channel and no colour key (a JPEG): drawn at full opacity it needs no blending,
     // which spares the rasteriser reading back every pixel it covers.
     bool opaque = false;
     SDL_Surface* surface = nullptr;
     SDL_Texture* uploaded = nullptr;
     unsigned generation = 0;  // the renderer `uploaded` belongs to
+    // The picture, then the same at half its pixels, a quarter ... side by side in one texture,
+    // made when it is first drawn that small: linear filtering alone would skip pixels and make
+    // edges stair-stepped, and in one texture sprites of it at any size still share a batch.
+    // Empty until made: the picture alone, (0, 0, width, height).
+    std::vector<SDL_Rect> levels;
+    SDL_Rect level(size_t index) const;
+    size_t levelCount() const { return levels.empty() ? 1 : levels.size(); }
+    // False when it cannot have smaller copies (no pixels, too small, or opaque: the smaller
+    // copies sit on a transparent ground).
+    bool makeLevels();
 };
 
-// Draws in design coordinates (origin lower-left, y up); the design frame is stretched to the
-// whole output (exact fit). Consecutive triangles of one texture go out in one geometry call.
+// Draws in design coordinates (origin lower-left, y up) of the frame, which sits in the output
+// as a FrameFit places it. Consecutive triangles of one texture go out in one geometry call.
 class Renderer {
 public:
     // nullptr when the window gives no renderer.
@@ -43,10 +57,16 @@ public:
     SDL_Renderer* sdl() const { return renderer_; }
     std::string backendName() const;
 
-    // Clears to black and maps the design frame to the current output size.
-    void beginFrame(Size designSize);
-    // The node-space rectangle `local`, mapped by `transform`, showing the texture's pixel
-    // rectangle `source` (origin top-left), multiplied by `tint`.
+    // Clears to black and maps the frame as `fit` (made for the output's pixel size) places it.
+    void beginFrame(const FrameFit& fit);
+    const FrameFit& frameFit() const { return fit_; }
+    // Output pixels per design unit.
+    float pixelsPerUnit() const { return fit_.scaleY; }
+    // The band pass draws only what fills the window beyond the frame (see Node::drawBands).
+    void setBandPass(bool on) { bandPass_ = on; }
+    bool isBandPass() const { return bandPass_; }
+    // The node-space rectangle `local`, mapped by `transform`, showing the texture's rectangle
+    // `source` in design units (origin top-left), multiplied by `tint`.
     void drawTexture(Texture& texture, const Affine& transform, Rect local, Rect source, bool flipX,
                      bool flipY, Rgba tint);
     void fillRect(const Affine& transform, Rect local, Rgba color);
@@ -74,17 +94,25 @@ private:
     void use(SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
     SDL_FPoint toOutput(Vec2 designPoint) const;
     void applyClip();
+    // The texels of `texture` to sample for a quad `local` under `t` showing `texels` of the
+    // whole-size picture: those of a smaller copy when the quad is much smaller.
+    Rect levelFor(Texture& texture, const Affine& t, Rect local, Rect texels);
 
     SDL_Renderer* renderer_ = nullptr;
 
     bool waitForEachFrame_ = false;
     unsigned generation_ = 0;
-    Size design_{768, 1366};
+    FrameFit fit_;
+    // Design units to SDL's render units: SDL's own scale does the work when the frame fills
+    // the output (as on a phone's shape, pixel for pixel as ever); with bands it is done here.
+    Vec2 unitScale_{1, 1};
+    Vec2 unitOffset_;
+    bool bandPass_ = false;
     SDL_Texture* batchTexture_ = nullptr;
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
-    std::vector<SDL_Rect> clips_;  // in design units, y down
+    std::vector<SDL_Rect> clips_;  // in render units, y down
     unsigned geometryCalls_ = 0;
 };
 

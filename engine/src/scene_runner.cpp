@@ -9,6 +9,7 @@
 #include "action_manager.h"
 #include "engine/application.h"
 #include "engine/automation.h"
+#include "engine/files.h"
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -18,6 +19,8 @@
 namespace engine {
 
 namespace {
+
+constexpr int kSmallestWindow = 160;
 
 struct QueuedEvent {
     bool isKey = false;
@@ -122,6 +125,10 @@ bool SceneRunner::createView(const std::string& title) {
 #endif
         portraitWindowSize(designSize_, width, height);
     }
+    if (requestedViewSize_.width > 0 && requestedViewSize_.height > 0) {
+        width = static_cast<int>(requestedViewSize_.width);
+        height = static_cast<int>(requestedViewSize_.height);
+    }
     for (int attempt = 0; attempt < 2 && impl_->renderer == nullptr; ++attempt) {
         // First with the game's context attributes, then with the platform's defaults.
         if (attempt == 0) {
@@ -134,6 +141,10 @@ bool SceneRunner::createView(const std::string& title) {
         if (impl_->window == nullptr) {
             log("SceneRunner: cannot open a window: %s", SDL_GetError());
             continue;
+        }
+        if (!headless_) {
+            // Any shape will do, but not one too small to hold a button.
+            SDL_SetWindowMinimumSize(impl_->window, kSmallestWindow, kSmallestWindow);
         }
         impl_->renderer = Renderer::create(impl_->window);
         if (impl_->renderer == nullptr) {
@@ -164,19 +175,63 @@ void SceneRunner::destroyView() {
 }
 
 Size SceneRunner::getViewSize() const {
-    if (impl_->window == nullptr) {
-        return {0, 0};
+    if (impl_->window != nullptr) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(impl_->window, &width, &height);
+        return {static_cast<float>(width), static_cast<float>(height)};
     }
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(impl_->window, &width, &height);
-    return {static_cast<float>(width), static_cast<float>(height)};
+    if (requestedViewSize_.width > 0 && requestedViewSize_.height > 0) {
+        return requestedViewSize_;
+    }
+    return designSize_;
 }
 
 void SceneRunner::setViewSize(int width, int height) {
-    if (impl_->window != nullptr && width > 0 && height > 0) {
+    if (width <= 0 || height <= 0) {
+        requestedViewSize_ = {};  // the platform's choice again, when a window opens
+        return;
+    }
+    requestedViewSize_ = {static_cast<float>(width), static_cast<float>(height)};
+    if (impl_->window != nullptr) {
         SDL_SetWindowSize(impl_->window, width, height);
     }
+}
+
+void SceneRunner::setWindowIcon(const std::string& pictureFile) {
+    if (impl_->window == nullptr) {
+        return;
+    }
+    std::string path = Files::instance().fullPathForName(pictureFile);
+    SDL_Surface* icon = path.empty() ? nullptr : IMG_Load(path.c_str());
+    if (icon == nullptr) {
+        log("SceneRunner: no window icon %s", pictureFile.c_str());
+        return;
+    }
+    SDL_SetWindowIcon(impl_->window, icon);
+    SDL_FreeSurface(icon);
+}
+
+void SceneRunner::setDesignResolution(Size size) {
+    designSize_ = size;
+    frameSize_ = frameForWindow();
+}
+
+Size SceneRunner::frameForWindow() const {
+    return FrameFit::frameFor(designSize_, getViewSize());
+}
+
+Size SceneRunner::adoptFrame(bool letterboxed) {
+    frameSize_ = letterboxed ? designSize_ : frameForWindow();
+    return frameSize_;
+}
+
+Size SceneRunner::runningFrame() const {
+    return running_ != nullptr ? running_->getFrameSize() : frameSize_;
+}
+
+FrameFit SceneRunner::frameFit() const {
+    return FrameFit::place(runningFrame(), getViewSize());
 }
 
 void* SceneRunner::nativeRenderer() const {
@@ -274,15 +329,7 @@ size_t SceneRunner::queuedEventCount() const {
 }
 
 Vec2 SceneRunner::windowToDesign(float px, float py) const {
-    int width = static_cast<int>(designSize_.width);
-    int height = static_cast<int>(designSize_.height);
-    if (impl_->window != nullptr) {
-        SDL_GetWindowSize(impl_->window, &width, &height);
-    }
-    if (width <= 0 || height <= 0) {
-        return {px, designSize_.height - py};
-    }
-    return {px * designSize_.width / width, designSize_.height - py * designSize_.height / height};
+    return frameFit().toDesign({px, py});
 }
 
 void SceneRunner::deliverEvents() {
@@ -290,6 +337,10 @@ void SceneRunner::deliverEvents() {
     // Only what was queued before this frame; events queued by listeners wait for the next.
     std::deque<QueuedEvent> events;
     events.swap(impl_->events);
+    const Size frame = runningFrame();
+    auto inFrame = [frame](Vec2 p) {
+        return p.x >= 0 && p.x <= frame.width && p.y >= 0 && p.y <= frame.height;
+    };
     for (QueuedEvent& event : events) {
         if (event.isKey) {
             dispatcher_.dispatchKeyReleased(event.key);
@@ -303,6 +354,9 @@ void SceneRunner::deliverEvents() {
         for (auto& [id, point] : event.touches) {
             auto found = impl_->touches.find(id);
             if (event.phase == Phase::Began) {
+                if (!inFrame(point)) {
+                    continue;  // a band beside the frame: nothing there takes touches
+                }
                 if (found != impl_->touches.end()) {
                     impl_->touches.erase(found);
                 }
@@ -343,8 +397,22 @@ void SceneRunner::runFrame(float dt) {
 
 void SceneRunner::drawScene() {
     Renderer& renderer = *impl_->renderer;
-    renderer.beginFrame(designSize_);
-    if (running_ != nullptr) {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer.sdl(), &width, &height);
+    const Size frame = runningFrame();
+    const FrameFit fit =
+        FrameFit::place(frame, {static_cast<float>(width), static_cast<float>(height)});
+    renderer.beginFrame(fit);
+    if (running_ != nullptr && fit.hasBands()) {
+        // What fills the window first, out to its edges; then the frame, kept to itself.
+        renderer.setBandPass(true);
+        running_->visit(renderer, Affine::identity());
+        renderer.setBandPass(false);
+        renderer.pushClip(Affine::identity(), {0, 0, frame.width, frame.height});
+        running_->visit(renderer, Affine::identity());
+        renderer.popClip();
+    } else if (running_ != nullptr) {
         running_->visit(renderer, Affine::identity());
     }
     renderer.flush();
@@ -357,9 +425,10 @@ bool SceneRunner::screenshot(const std::string& pngPath) {
         pixels = impl_->renderer->readPixels();
         impl_->drawCalls = impl_->renderer->geometryCalls();
     } else {
-        // Nothing is drawn: a blank frame of the design size.
-        pixels = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(designSize_.width),
-                                                static_cast<int>(designSize_.height), 32,
+        // Nothing is drawn: a blank picture of the window's size.
+        const Size view = getViewSize();
+        pixels = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(view.width),
+                                                static_cast<int>(view.height), 32,
                                                 SDL_PIXELFORMAT_RGBA32);
         if (pixels != nullptr) {
             SDL_FillRect(pixels, nullptr, SDL_MapRGBA(pixels->format, 0, 0, 0, 255));

@@ -7,6 +7,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/picture_size.h"
 
 namespace engine {
 
@@ -74,6 +75,9 @@ std::shared_ptr<Texture> TextureCache::picture(const std::string& name) {
             }
         } else {
             texture = std::make_shared<Texture>(surface);
+            if (auto declared = declaredDesignSize(bytes.data(), bytes.size())) {
+                texture->designSize = *declared;
+            }
         }
     }
     // Missing pictures are cached too, so the file system is asked once.

@@ -56,6 +56,11 @@ public:
     // --- screen helpers -----------------------------------------------------------------------
     static engine::Sprite* addBackground(engine::Node* node, std::string file);
     static engine::Sprite* addSprite(engine::Node* node, std::string file, engine::Vec2 position);
+    // Scales a background centred on the window to cover it, uniformly (the frame of a taller
+    // window is taller than the picture), and lets it continue into the bands around the frame.
+    static void fillWindow(engine::Sprite* background);
+    // The menu screens' ground: opaque white, then `file` centred and filling the window.
+    static engine::Sprite* addScreenBackground(engine::Node* node, std::string file);
     // A "Roboto-Regular.ttf" label placed by its anchor.
     static engine::Label* addLabel(engine::Node* node, const std::string& text, float fontSize,
                                    engine::Rgba color, engine::Vec2 anchor, engine::Vec2 position);

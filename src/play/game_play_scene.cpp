@@ -115,6 +115,7 @@ void GamePlayScene::addDesign() {
     int level = storedInt(setting::kLevelSelect);
 
     backgroundSprite = Common::addSprite(this, "bg_1.jpg", {0.5f * w, 0.5f * h});
+    Common::fillWindow(backgroundSprite);
     if (auto* animation = AnimationLayer::create()) {
         addChild(animation);
     }

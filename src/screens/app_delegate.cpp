@@ -31,6 +31,7 @@ bool AppDelegate::didFinishLaunching() {
     runner.setFrameInterval(1.0f / 60);
     runner.setDesignResolution(engine::Size(768, 1366));
     launchSetUp();
+    runner.setWindowIcon("icon.png");
     runner.runWithScene(LoadingScene::createScene());
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/common.h"
 #include "engine/actions.h"
 #include "engine/label.h"
 #include "engine/scene_runner.h"
@@ -23,7 +24,10 @@ const char* const kFont = "Roboto-Regular.ttf";
 }  // namespace
 
 engine::Scene* LevelSelectScene::createScene() {
-    return selection::sceneWith<LevelSelectScene>("LevelSelectScene");
+    // The title hangs from a line at 0.91 of the height while the table's top stays 185 below
+    // the top edge: on a taller frame the two meet, so this screen keeps the design frame.
+    return selection::sceneWith<LevelSelectScene>("LevelSelectScene",
+                                                  selection::Frame::Letterboxed);
 }
 
 LevelSelectScene* LevelSelectScene::create() {
@@ -32,7 +36,7 @@ LevelSelectScene* LevelSelectScene::create() {
 
 void LevelSelectScene::addDesign() {
     engine::Size window = engine::SceneRunner::instance().getWindowSize();
-    selection::addScreenBackground(this);
+    Common::addScreenBackground(this, "bg_1.jpg");
 
     // Title and grid label sit either side of this line.
     float titleLine = 0.91f * window.height;

@@ -40,12 +40,7 @@ bool LoadingScene::init() {
 }
 
 void LoadingScene::addDesign() {
-    engine::Size window = engine::SceneRunner::instance().getWindowSize();
-    addChild(engine::ColorLayer::create(engine::Rgba(255, 255, 255, 255)));
-    engine::Sprite* background = Common::addBackground(this, "bg_1.jpg");
-    if (background && background->getContentSize().width > 0) {
-        background->setScaleX(window.width / background->getContentSize().width);
-    }
+    Common::addScreenBackground(this, "bg_1.jpg");
 }
 
 void LoadingScene::countLevels() {

@@ -50,11 +50,7 @@ bool MainMenuScene::init() {
 
 void MainMenuScene::addDesign() {
     engine::Size window = engine::SceneRunner::instance().getWindowSize();
-    addChild(engine::ColorLayer::create(engine::Rgba(255, 255, 255, 255)));
-    engine::Sprite* background = Common::addBackground(this, "bg_1.jpg");
-    if (background && background->getContentSize().width > 0) {
-        background->setScaleX(window.width / background->getContentSize().width);
-    }
+    Common::addScreenBackground(this, "bg_1.jpg");
     Common::addSprite(this, "title.png", engine::Vec2(0.5f * window.width, 0.75f * window.height));
 }
 

@@ -27,7 +27,7 @@ ModeSelectScene* ModeSelectScene::create() {
 
 void ModeSelectScene::addDesign() {
     engine::Size window = engine::SceneRunner::instance().getWindowSize();
-    selection::addScreenBackground(this);
+    Common::addScreenBackground(this, "bg_1.jpg");
     Common::addSprite(this, "mode_title.png", {0.5f * window.width, 0.95f * window.height});
 
     addTable(kTitleSpace);

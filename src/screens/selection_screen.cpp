@@ -18,15 +18,6 @@ constexpr int kGridCount = 10;
 constexpr float kBackButtonOffset = 0.6f;
 }  // namespace
 
-void addScreenBackground(engine::Node* screen) {
-    engine::Size window = engine::SceneRunner::instance().getWindowSize();
-    screen->addChild(engine::ColorLayer::create(engine::Rgba(255, 255, 255, 255)));
-    engine::Sprite* background = Common::addBackground(screen, "bg_1.jpg");
-    if (background != nullptr && background->getContentSize().width > 0) {
-        background->setScaleX(window.width / background->getContentSize().width);
-    }
-}
-
 void addBackButton(engine::Node* screen, BackCorner corner, SceneFactory target) {
     engine::Size window = engine::SceneRunner::instance().getWindowSize();
     auto* button = engine::ImageButton::create(

@@ -11,10 +11,14 @@ namespace selection {
 
 using SceneFactory = std::function<engine::Scene*()>;
 
-// A new scene holding a new Screen (an empty scene, logged, when the screen cannot be built).
+enum class Frame { Window, Letterboxed };
+
+// A new scene holding a new Screen (an empty scene, logged, when the screen cannot be built),
+// laid out for the window's frame or, letterboxed, in the design frame on every window.
 template <class Screen>
-engine::Scene* sceneWith(const char* screenName) {
-    engine::Scene* scene = engine::Scene::create();
+engine::Scene* sceneWith(const char* screenName, Frame frame = Frame::Window) {
+    engine::Scene* scene =
+        frame == Frame::Letterboxed ? engine::Scene::createLetterboxed() : engine::Scene::create();
     if (Screen* screen = Screen::create()) {
         scene->addChild(screen);
     } else {
@@ -34,9 +38,6 @@ engine::TableViewCell* listRow(engine::TableView* table, long idx) {
     cell->updateStarInfo();
     return cell;
 }
-
-// White ground, then "bg_1.jpg" centred and stretched to the window's width only.
-void addScreenBackground(engine::Node* screen);
 
 enum class BackCorner { Bottom, Top };
 // The back button in the left corner; it opens `target` without a sound.

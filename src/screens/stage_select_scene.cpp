@@ -1,5 +1,6 @@
 #include "screens/stage_select_scene.h"
 
+#include "common/common.h"
 #include "engine/label.h"
 #include "engine/scene_runner.h"
 #include "engine/settings.h"
@@ -33,7 +34,7 @@ bool StageSelectScene::init() {
 
 void StageSelectScene::addDesign() {
     engine::Size window = engine::SceneRunner::instance().getWindowSize();
-    selection::addScreenBackground(this);
+    Common::addScreenBackground(this, "bg_1.jpg");
 
     int mode = selection::storedMode();
     engine::Label* title = engine::Label::create(modeName(mode), "Roboto-Regular.ttf", 80);

@@ -226,9 +226,17 @@ TEST(AssetManifest, ReportsMalformedLinesAndKeepsTheRest) {
         bool accepted;
     };
     const std::vector<Case> cases = {
-        {"bg_1.jpg 768x1366", true}, {"sound/dot.mp3 -", true}, {"bg_1.jpg", false},
-        {"bg_1.jpg 768x", false},    {"bg_1.jpg 0x10", false},  {"bg_1.jpg 99999999999x1", false},
+        {"bg_1.jpg 768x1366", true},
+        {"sound/dot.mp3 -", true},
+        {"bg_1.jpg", false},
+        {"bg_1.jpg 768x", false},
+        {"bg_1.jpg 0x10", false},
+        {"bg_1.jpg 99999999999x1", false},
         {"bg 1.jpg 10x10", false},
+        {"title.png 640x260 1280x520", true},
+        {"title.png 640x260 0x520", false},
+        {"sound/dot.mp3 - 10x10", false},
+        {"title.png 640x260 1280x520 extra", false},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
@@ -240,6 +248,12 @@ TEST(AssetManifest, ReportsMalformedLinesAndKeepsTheRest) {
         EXPECT_EQ(manifest.find("ok.png")->height, 2);
         EXPECT_EQ(manifest.find("ok.png")->line, 4);
     }
+    std::vector<std::string> denser;
+    const AssetManifest dense = AssetManifest::parse("title.png 640x260 1280x520\n", denser);
+    const ManifestEntry* title = dense.find("title.png");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->width, 640);
+    EXPECT_EQ(title->pixelHeight, 520);
     std::vector<std::string> errors;
     const AssetManifest twice = AssetManifest::parse("a.png 1x1\na.png 2x2\n", errors);
     EXPECT_EQ(errors.size(), 1u);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "asset_manifest.h"
+
 namespace {
 
 struct Picture {
@@ -65,13 +67,19 @@ class ThemePictures : public testing::TestWithParam<const char*> {};
 
 TEST_P(ThemePictures, FourteenPicturesAllDifferent) {
     const std::string folder = std::string(DOTWEAVE_GENERATED_ASSET_DIR) + "/" + GetParam();
+    std::vector<std::string> errors;
+    const auto manifest = AssetManifest::load(DOTWEAVE_SOURCE_DIR "/assets/manifest.txt", errors);
+    ASSERT_TRUE(manifest.has_value());
     std::vector<Picture> pictures;
     for (int n = 1; n <= 14; ++n) {
+        const std::string name = std::string(GetParam()) + "/" + std::to_string(n) + ".png";
         const std::string path = folder + "/" + std::to_string(n) + ".png";
+        const ManifestEntry* entry = manifest->find(name);
+        ASSERT_NE(entry, nullptr) << name;
         std::optional<Picture> picture = readPng(path);
         ASSERT_TRUE(picture.has_value()) << path << " does not read";
-        EXPECT_EQ(picture->width, 100) << path;
-        EXPECT_EQ(picture->height, 100) << path;
+        EXPECT_EQ(picture->width, entry->pixelWidth) << path;
+        EXPECT_EQ(picture->height, entry->pixelHeight) << path;
         // A glyph the font lacks would come out blank or as a thin box.
         EXPECT_GT(coveredShare(*picture), 0.1) << path << " is nearly empty";
         pictures.push_back(std::move(*picture));

@@ -138,12 +138,15 @@ struct Found {
 class GameBot {
 public:
     // Starts the game on `dataDir` (kept; the caller owns it) as the native entry would, with
-    // `firstAssetRoot` (if any) searched before the shipped assets; drawing off unless `render`.
+    // `firstAssetRoot` (if any) searched before the shipped assets; drawing off unless `render`;
+    // in a window of `window` pixels.
     explicit GameBot(const std::string& dataDir, const std::string& firstAssetRoot = "",
-                     bool render = false) {
+                     bool render = false, engine::Size window = {768, 1366}) {
         engine::HeadlessOptions options;
         options.dataDir = dataDir;
         options.render = render;
+        options.windowWidth = static_cast<int>(window.width);
+        options.windowHeight = static_cast<int>(window.height);
         engine::startHeadless(options);
         if (!firstAssetRoot.empty()) {
             std::vector<std::string> roots = engine::Files::instance().getAssetRoots();

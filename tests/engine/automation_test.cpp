@@ -210,6 +210,8 @@ TEST(AutomationOptionsTest, ParsesEveryOption) {
                                      "--frames",
                                      "60",
                                      "--seed=4294967295",
+                                     "--window-size",
+                                     "390x844",
                                      "--set-int",
                                      "Mode_Select=1",
                                      "--set-bool",
@@ -234,6 +236,8 @@ TEST(AutomationOptionsTest, ParsesEveryOption) {
     EXPECT_EQ(options->dataDir, "/tmp/x");
     EXPECT_EQ(options->frames, 60);
     EXPECT_EQ(options->seed, 4294967295u);
+    EXPECT_EQ(options->windowWidth, 390);
+    EXPECT_EQ(options->windowHeight, 844);
     using Setting = std::pair<std::string, std::string>;
     EXPECT_EQ(options->settings, (std::vector<Setting>{{"int", "Mode_Select=1"},
                                                        {"bool", "Sound_On=false"},
@@ -257,6 +261,12 @@ TEST(AutomationOptionsTest, RefusesMissingAndMalformedValues) {
         {{"--set-bool", "Sound_On=yes"}, "--set-bool"},
         {{"--set-string", "novalue"}, "--set-string"},
         {{"--data-dir="}, "--data-dir"},
+        {{"--window-size"}, "--window-size"},
+        {{"--window-size", "390"}, "--window-size"},
+        {{"--window-size", "390x"}, "--window-size"},
+        {{"--window-size", "0x844"}, "--window-size"},
+        {{"--window-size", "wide"}, "--window-size"},
+        {{"--window-size", "100000x100"}, "--window-size"},
         // Unknown ones: a misspelling, a stray word, one dash.
         {{"--headles"}, "--headles"},
         {{"--headless", "menu.png"}, "menu.png"},
@@ -333,6 +343,7 @@ TEST(StateDumpTest, ListsSceneSettingsAndNodesInDrawOrder) {
 
     Json dump = Json::parse(Automation::instance().stateDumpJson());
     EXPECT_EQ(dump["frame"], 2);
+    EXPECT_EQ(dump["frameSize"], Json::array({768.0, 1366.0}));
     EXPECT_EQ(dump["scene"], "TinyScreen");
     EXPECT_EQ(
         dump["settings"],
@@ -429,6 +440,31 @@ TEST(ApplicationRunTest, HeadlessReplayAppliesSettingsFirstAndWritesDumpsAndScre
     EXPECT_EQ(pngSize(dir.file("mid.png")), std::make_pair(768, 1366));
     EXPECT_EQ(pngSize(dir.file("end.png")), std::make_pair(768, 1366));
     EXPECT_TRUE(std::filesystem::exists(dir.file("data/settings.db")));
+}
+
+TEST(ApplicationRunTest, WindowSizeGivesTheScreenshotsPixelsAndTheDumpsFrame) {
+    struct Case {
+        const char* size;
+        std::pair<int, int> pixels;
+        double frameHeight;  // the frame is 768 wide on every window
+    };
+    const Case cases[] = {
+        {"390x844", {390, 844}, 768.0 * 844 / 390},  // a tall phone: a taller frame
+        {"820x1180", {820, 1180}, 1366},             // a tablet: the design frame, whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        TempDir dir;
+        TinyApp app;
+        EXPECT_EQ(runApp(app, {"--headless", "--data-dir", dir.path, "--window-size", c.size,
+                               "--frames", "2", "--dump-state", dir.file("end.json"),
+                               "--screenshot", dir.file("end.png")}),
+                  0);
+        Json end = Json::parse(readFile(dir.file("end.json")));
+        EXPECT_EQ(end["frameSize"][0], 768.0);
+        EXPECT_NEAR(end["frameSize"][1].get<double>(), c.frameHeight, 0.001);
+        EXPECT_EQ(pngSize(dir.file("end.png")), c.pixels);
+    }
 }
 
 TEST(ApplicationRunTest, TheGameEndingStopsTheScriptButStillDumps) {

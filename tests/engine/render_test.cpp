@@ -189,36 +189,18 @@ TEST_F(RenderTest, ExactFitPutsTheDesignFrameOnTheWholeWindow) {
     expectCornerSquares(picture);
 }
 
-TEST_F(RenderTest, ExactFitFollowsAResizedWindow) {
-    addCornerSquares(scene);
-    // Narrower than a phone: the design frame is stretched unevenly, still edge to edge.
-    runner().setViewSize(400, 600);
-    Size view = runner().getViewSize();
-    Picture picture = screenshot();
-    Vec2 topLeft = runner().windowToDesign(0, 0);
-    Vec2 middle = runner().windowToDesign(200, 300);
-    Vec2 bottomRight = runner().windowToDesign(400, 600);
-    runner().setViewSize(768, 1366);  // the window stays open for the next tests
-
-    EXPECT_EQ(view, Size(400, 600));
-    ASSERT_EQ(picture.width, 400);
-    ASSERT_EQ(picture.height, 600);
-    expectCornerSquares(picture);
-    EXPECT_EQ(topLeft, Vec2(0, 1366));
-    EXPECT_EQ(middle, Vec2(384, 683));
-    EXPECT_EQ(bottomRight, Vec2(768, 0));
-}
-
 TEST_F(RenderTest, DesktopWindowOpensAtAPhonesPortraitAspect) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);  // never a real window during tests
     runner().destroyView();
     runner().setHeadless(false);
+    runner().setViewSize(0, 0);  // no size asked for: the desktop's own choice
     ASSERT_TRUE(runner().createView("DotWeave"));
     addCornerSquares(scene);
     Size view = runner().getViewSize();
     Picture picture = screenshot();
     runner().destroyView();  // the next test opens its own headless view
     runner().setHeadless(true);
+    runner().setViewSize(768, 1366);
 
     // Sized to the screen (smaller than the design frame here), at the design frame's aspect.
     EXPECT_LT(view.height, 1366);

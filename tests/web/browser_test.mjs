@@ -26,11 +26,17 @@ if (!siteDir || !pack5File || !pack14File) {
 const updateGolden = !!process.env.DOTWEAVE_UPDATE_GOLDEN;
 const outDir = process.env.DOTWEAVE_WEB_OUT || '';
 
-// A portrait phone: CSS pixels in the design frame's proportions, two device pixels each.
-const kDesign = {width: 768, height: 1366};
-const kPhone = {width: 390, height: 694, scale: 2};
-// Screenshots are compared at one pixel per CSS pixel.
-const kShotScale = 1 / kPhone.scale;
+// The screens the game is played on: a phone in the design frame's proportions (the full walk,
+// with the reload and the figures), a taller phone at three device pixels per CSS pixel and a
+// tablet (the walk to a cleared level). Screenshots are compared at one pixel per CSS pixel;
+// the golden pictures of the first lie in golden/, of the others in golden/<name>/.
+const kViewports = [
+  {name: '', width: 390, height: 694, scale: 2, full: true},
+  {name: '390x844', width: 390, height: 844, scale: 3, full: false},
+  {name: '820x1180', width: 820, height: 1180, scale: 2, full: false},
+];
+// Shapes this close show the frame edge to edge, each axis on its own (engine/frame_fit.h).
+const kSameShape = 0.01;
 // A pixel differs when a channel is off by more than this; a screen passes when few do.
 const kChannelTolerance = 40;
 const kShareTolerance = 0.01;
@@ -48,19 +54,27 @@ function check(ok, what) {
   return ok;
 }
 
-// A design point (origin lower-left, y up) in the page's CSS pixels.
-function toPage([x, y]) {
-  return [x * kPhone.width / kDesign.width, (kDesign.height - y) * kPhone.height / kDesign.height];
+// A design point (origin lower-left, y up) of `frame` in the page's CSS pixels: the frame
+// shown whole at one scale, centred, as the game places it.
+function toPage([x, y], frame, viewport) {
+  const tallness = (viewport.height / viewport.width) / (frame[1] / frame[0]);
+  if (Math.abs(tallness - 1) <= kSameShape) {
+    return [x * viewport.width / frame[0], (frame[1] - y) * viewport.height / frame[1]];
+  }
+  const scale = Math.min(viewport.width / frame[0], viewport.height / frame[1]);
+  const left = (viewport.width - frame[0] * scale) / 2;
+  const top = (viewport.height - frame[1] * scale) / 2;
+  return [left + x * scale, top + (frame[1] - y) * scale];
 }
 
 // The centre of cell (row * n + column) on an n x n board, in design coordinates; the board is
 // 0.99 of the frame's width, centred on the frame.
-function cellCentre(n, cell) {
-  const step = kDesign.width * 0.99 / n;
+function cellCentre(n, cell, frame) {
+  const step = frame[0] * 0.99 / n;
   const row = Math.floor(cell / n);
   const column = cell % n;
-  return [kDesign.width / 2 + ((n - 1) / 2 - row) * step,
-          kDesign.height / 2 + ((n - 1) / 2 - column) * step];
+  return [frame[0] / 2 + ((n - 1) / 2 - row) * step,
+          frame[1] / 2 + ((n - 1) / 2 - column) * step];
 }
 
 // The solution paths of the first level of a plain pack.
@@ -71,8 +85,15 @@ function firstLevel(file) {
 }
 
 class Game {
-  constructor(page) {
+  constructor(page, viewport) {
     this.page = page;
+    this.viewport = viewport;
+  }
+
+  // The running screen's frame, in design units.
+  async frame() {
+    const state = await this.state();
+    return state && state.frameSize ? state.frameSize : [768, 1366];
   }
 
   state() {
@@ -124,15 +145,18 @@ class Game {
     })`);
   }
 
+  // A touch at a design point, or at one made from the running frame's size.
   async tap(point) {
-    const p = toPage(point);
+    const frame = await this.frame();
+    const p = toPage(typeof point === 'function' ? point(frame) : point, frame, this.viewport);
     await this.page.touch('touchStart', [p]);
     await this.page.touch('touchEnd', []);
   }
 
   // A mouse click: the desktop browser's way in, the same input path as a finger.
   async click(point) {
-    const [x, y] = toPage(point);
+    const frame = await this.frame();
+    const [x, y] = toPage(typeof point === 'function' ? point(frame) : point, frame, this.viewport);
     for (const type of ['mousePressed', 'mouseReleased']) {
       await this.page.send('Input.dispatchMouseEvent', {type, x, y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1});
     }
@@ -140,7 +164,8 @@ class Game {
 
   // One finger from the first cell of `cells` through every other, then lifted.
   async drag(n, cells) {
-    const points = cells.map((cell) => toPage(cellCentre(n, cell)));
+    const frame = await this.frame();
+    const points = cells.map((cell) => toPage(cellCentre(n, cell, frame), frame, this.viewport));
     await this.page.touch('touchStart', [points[0]]);
     for (let i = 1; i < points.length; ++i) {
       const [x0, y0] = points[i - 1];
@@ -172,15 +197,17 @@ class Game {
 // picture.
 async function compareScreen(game, frames, name) {
   await game.frames(frames, true);
-  const png = await game.page.screenshot(kShotScale);
+  const png = await game.page.screenshot(1 / game.viewport.scale);
   await game.resume();
+  const folder = game.viewport.name;
   if (outDir) {
-    mkdirSync(outDir, {recursive: true});
-    writeFileSync(path.join(outDir, `${name}.png`), png);
+    mkdirSync(path.join(outDir, folder), {recursive: true});
+    writeFileSync(path.join(outDir, folder, `${name}.png`), png);
   }
-  const goldenFile = path.join(goldenDir, `${name}.png`);
+  const goldenFile = path.join(goldenDir, folder, `${name}.png`);
+  name = folder ? `${folder}/${name}` : name;
   if (updateGolden) {
-    mkdirSync(goldenDir, {recursive: true});
+    mkdirSync(path.dirname(goldenFile), {recursive: true});
     writeFileSync(goldenFile, png);
     console.log(`golden picture written: ${path.relative(process.cwd(), goldenFile)}`);
     return;
@@ -210,15 +237,16 @@ async function expectScene(game, scene, what) {
   return check(state && state.scene === scene, `${what}: ${scene} is running (got ${state && state.scene})`);
 }
 
-async function run(browser, url) {
+async function run(browser, url, viewport) {
   const page = await browser.newPage();
   await page.send('Page.enable');
   await page.send('Runtime.enable');
   await page.send('Emulation.setDeviceMetricsOverride', {
-    width: kPhone.width, height: kPhone.height, deviceScaleFactor: kPhone.scale, mobile: true,
+    width: viewport.width, height: viewport.height, deviceScaleFactor: viewport.scale, mobile: true,
   });
   await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
-  const game = new Game(page);
+  const game = new Game(page, viewport);
+  const at = viewport.name ? ` (${viewport.name})` : '';
   const figures = {};
   try {
     await page.send('Page.navigate', {url});
@@ -234,10 +262,16 @@ async function run(browser, url) {
           fit.pixels[0] === Math.round(fit.view[0] * fit.ratio) &&
           fit.pixels[1] === Math.round(fit.view[1] * fit.ratio),
           `the canvas fills the screen in device pixels (${fit.pixels.join('x')} for ${fit.view.join('x')} at ${fit.ratio}x)`);
+    // The frame: 768 units wide; as tall as the screen's shape asks, never less than the design.
+    const frame = await game.frame();
+    const tall = 768 * viewport.height / viewport.width;
+    const expectedHeight = tall > 1366 * (1 + kSameShape) ? tall : 1366;
+    check(frame[0] === 768 && Math.abs(frame[1] - expectedHeight) < 0.01,
+          `the main menu is laid out in a ${frame.join(' x ')} frame${at}`);
     await compareScreen(game, 1, '01-main-menu');
     const audioState = 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"';
 
-    await game.tap([384, 683]);
+    await game.tap((f) => [384, f[1] / 2]);
     await game.frames(30);
     const audioAfter = await page.evaluate(audioState);
     // (Headless Chromium lets a page start sound before any touch, so only the after is seen.)
@@ -245,12 +279,12 @@ async function run(browser, url) {
     await expectScene(game, 'ModeSelectScene', 'play tapped');
     await compareScreen(game, 1, '02-mode-select');
 
-    await game.tap([384, 1140]);
+    await game.tap((f) => [384, f[1] - 226]);
     await game.frames(30);
     await expectScene(game, 'StageSelectScene', 'Classic tapped');
     await compareScreen(game, 1, '03-stage-select');
 
-    await game.tap([384, 1160]);
+    await game.tap((f) => [384, f[1] - 206]);
     await game.frames(30);
     await expectScene(game, 'LevelSelectScene', '5x5 tapped');
     await compareScreen(game, 1, '04-level-select');
@@ -275,6 +309,9 @@ async function run(browser, url) {
     check(state.nodes.some((node) => node.kind === 'GameFinishLayer' && node.visible),
           'the level-cleared overlay shows');
     await compareScreen(game, 1, '06-level-cleared');
+    if (!viewport.full) {
+      return figures;
+    }
     await game.saved();
     const settingsBefore = (await game.state()).settings;
 
@@ -296,10 +333,10 @@ async function run(browser, url) {
     check(opened.length === 1 && /^https:\/\/play\.google\.com\//.test(opened[0][0]) &&
           opened[0][1] === '_blank' && opened[0][2] === 'noopener',
           `the rate star opens the store page in a new tab (${JSON.stringify(opened)})`);
-    await game.click([384, 683]);
+    await game.click((f) => [384, f[1] / 2]);
     await game.frames(30);
     await expectScene(game, 'ModeSelectScene', 'play clicked with the mouse');
-    await game.tap([384, 1140]);
+    await game.tap((f) => [384, f[1] - 226]);
     await game.frames(30);
     state = await game.state();
     const counts = state.nodes.filter((node) => node.kind === 'Label' && /^[0-9]+\/[0-9]+$/.test(node.text || ''));
@@ -347,7 +384,7 @@ async function run(browser, url) {
     check(state.board && state.board.size === 14 && !state.board.finished,
           'the 14x14 board is still in play after the timed frames');
   } catch (error) {
-    check(false, `the walk through the game: ${error.message}`);
+    check(false, `the walk through the game${at}: ${error.message}`);
   }
   if (failed > 0) {
     console.log('the page said:\n  ' + page.console.slice(process.env.DOTWEAVE_WEB_LOG ? 0 : -40).join('\n  '));
@@ -360,7 +397,12 @@ const url = `http://127.0.0.1:${server.address().port}/index.html?seed=1&fixed`;
 const browser = await Browser.launch(process.env.DOTWEAVE_CHROMIUM || 'chromium');
 let figures = {};
 try {
-  figures = await run(browser, url);
+  for (const viewport of kViewports) {
+    const seen = await run(browser, url, viewport);
+    if (viewport.full) {
+      figures = seen;
+    }
+  }
 } finally {
   await browser.close();
   server.close();

@@ -1,7 +1,8 @@
 // assetbuild: the picture steps of the asset build that rsvg-convert cannot do.
-//   assetbuild emoji FONT PIXEL_SIZE BOX OUT_DIR CODEPOINT...
+//   assetbuild emoji FONT PIXEL_SIZE BOX PIXELS OUT_DIR CODEPOINT...
 //       renders each code point (hexadecimal) of a colour font, trims it, scales it to fit a
-//       BOX x BOX picture and writes OUT_DIR/1.png, 2.png, ... in argument order.
+//       PIXELS x PIXELS picture drawn BOX x BOX design units large and writes OUT_DIR/1.png,
+//       2.png, ... in argument order.
 //   assetbuild jpeg IN.png OUT.jpg QUALITY
 //       re-encodes a picture as JPEG (the backgrounds have no transparency).
 //   assetbuild bleed IN.png OUT.png
@@ -9,12 +10,15 @@
 //   assetbuild emoji-match FONT PIXEL_SIZE BOX COLOURS CODEPOINT...
 //       renders the code points as `emoji` does, measures the main colour of each, and prints
 //       the pictures that match the comma-separated colours (RRGGBB,...) best, each used once.
+//   assetbuild tag FILE.png WxH
+//       writes into a PNG the size it is drawn at, in design units (a denser picture).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "design_size_tag.h"
 #include "picture_colour.h"
 #include "pixmap.h"
 #include "sdl_pictures.h"
@@ -23,10 +27,11 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: assetbuild emoji FONT PIXEL_SIZE BOX OUT_DIR CODEPOINT...\n"
+                 "usage: assetbuild emoji FONT PIXEL_SIZE BOX PIXELS OUT_DIR CODEPOINT...\n"
                  "       assetbuild jpeg IN.png OUT.jpg QUALITY\n"
                  "       assetbuild bleed IN.png OUT.png\n"
-                 "       assetbuild emoji-match FONT PIXEL_SIZE BOX COLOURS CODEPOINT...\n");
+                 "       assetbuild emoji-match FONT PIXEL_SIZE BOX COLOURS CODEPOINT...\n"
+                 "       assetbuild tag FILE.png WxH\n");
     return 2;
 }
 
@@ -61,19 +66,22 @@ Pixmap emojiPicture(const GlyphFont& font, uint32_t codepoint, int box) {
 }
 
 int renderEmoji(const std::vector<std::string>& args) {
-    if (args.size() < 5) {
+    if (args.size() < 6) {
         return usage();
     }
     const GlyphFont font(args[0], std::atoi(args[1].c_str()));
-    const int box = std::atoi(args[2].c_str());
-    const std::string outDir = args[3];
+    const std::string designBox = args[2];
+    const int box = std::atoi(args[3].c_str());
+    const std::string outDir = args[4];
     if (!font.isOpen() || box <= 0) {
         return 1;
     }
-    for (size_t i = 4; i < args.size(); ++i) {
+    for (size_t i = 5; i < args.size(); ++i) {
         const Pixmap picture = emojiPicture(font, hexNumber(args[i]), box);
-        const std::string out = outDir + "/" + std::to_string(i - 3) + ".png";
-        if (picture.width == 0 || !savePng(picture, out)) {
+        const std::string out = outDir + "/" + std::to_string(i - 4) + ".png";
+        if (picture.width == 0 || !savePng(picture, out) ||
+            (std::to_string(box) != designBox &&
+             !tagDesignSize(out, designBox + "x" + designBox))) {
             return 1;
         }
     }
@@ -176,6 +184,9 @@ int main(int argc, char** argv) {
     }
     if (command == "emoji-match") {
         return matchEmoji(args);
+    }
+    if (command == "tag" && args.size() == 2) {
+        return tagDesignSize(args[0], args[1]) ? 0 : 1;
     }
     return usage();
 }

@@ -15,14 +15,24 @@ bool parseDimension(const std::string& text, int& value) {
     return true;
 }
 
-// "-", or WIDTHxHEIGHT with neither zero.
-bool parseSize(const std::string& text, ManifestEntry& entry) {
-    if (text == "-") {
-        return true;
-    }
+// WIDTHxHEIGHT with neither zero.
+bool parseDimensions(const std::string& text, int& width, int& height) {
     const size_t x = text.find('x');
-    return x != std::string::npos && parseDimension(text.substr(0, x), entry.width) &&
-           parseDimension(text.substr(x + 1), entry.height) && entry.width > 0 && entry.height > 0;
+    return x != std::string::npos && parseDimension(text.substr(0, x), width) &&
+           parseDimension(text.substr(x + 1), height) && width > 0 && height > 0;
+}
+
+// "-", or the design size and, for a denser picture, its size in pixels.
+bool parseSize(const std::string& size, const std::string& pixels, ManifestEntry& entry) {
+    if (size == "-") {
+        return pixels.empty();
+    }
+    if (!parseDimensions(size, entry.width, entry.height)) {
+        return false;
+    }
+    entry.pixelWidth = entry.width;
+    entry.pixelHeight = entry.height;
+    return pixels.empty() || parseDimensions(pixels, entry.pixelWidth, entry.pixelHeight);
 }
 
 }  // namespace
@@ -35,7 +45,7 @@ AssetManifest AssetManifest::parse(const std::string& text, std::vector<std::str
     while (std::getline(lines, line)) {
         ++number;
         std::istringstream words(line);
-        std::string name, size, extra;
+        std::string name, size, pixels, extra;
         words >> name;
         if (name.empty() || name[0] == '#') {
             continue;
@@ -43,9 +53,10 @@ AssetManifest AssetManifest::parse(const std::string& text, std::vector<std::str
         ManifestEntry entry;
         entry.name = name;
         entry.line = number;
-        if (!(words >> size) || (words >> extra) || !parseSize(size, entry)) {
+        words >> size >> pixels;
+        if (size.empty() || (words >> extra) || !parseSize(size, pixels, entry)) {
             errors.push_back("line " + std::to_string(number) +
-                             ": not NAME WIDTHxHEIGHT or NAME -");
+                             ": not NAME WIDTHxHEIGHT [PIXELSxPIXELS] or NAME -");
             continue;
         }
         if (manifest.find(entry.name) != nullptr) {

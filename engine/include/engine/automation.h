@@ -22,6 +22,9 @@ struct AutomationOptions {
     std::string screenshotFile;
     std::string dataDir;
     int frames = -1;  // -1: run until the game ends (or the script ends)
+    // The window's size in pixels (--window-size WxH); 0 x 0: the platform's choice.
+    int windowWidth = 0;
+    int windowHeight = 0;
     std::optional<uint32_t> seed;
     // In command-line order: ("int"|"bool"|"string", "KEY=V").
     std::vector<std::pair<std::string, std::string>> settings;

@@ -23,10 +23,15 @@ struct HeadlessOptions {
     std::vector<std::string> searchPaths;
     // Fixes engine::Random::systemSeed() (nullopt: the system's random source).
     std::optional<uint32_t> seed = 1;
+    // The window's size in pixels (the window or, with drawing off, the size it stands for);
+    // screens made afterwards are laid out for its shape.
+    int windowWidth = 768;
+    int windowHeight = 1366;
 };
 
 // Starts from a clean state: no running scene, no queued events, no pending releases, frame
-// count 0, frame interval 1/60 s, the 768 × 1366 design frame, asset roots assets/ then the
+// count 0, frame interval 1/60 s, the 768 × 1366 design frame on a window of the size asked
+// (768 × 1366 pixels unless told), asset roots assets/ then the
 // generated assets, the writable directory created, Settings opened in it ("settings.db"),
 // Audio opened, the scene runner headless. Then build a scene and drive it:
 //

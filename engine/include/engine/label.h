@@ -48,6 +48,10 @@ private:
     VAlign vAlign_ = VAlign::Top;
     Rgba textColor_;
     std::shared_ptr<Texture> texture_;
+    // The same text rendered at the pixels it covers on screen, when that is not its design
+    // size: drawn in its place, so text is as sharp on a dense screen as on a plain one.
+    std::shared_ptr<Texture> sharp_;
+    float sharpScale_ = 1;
     bool dirty_ = true;
 };
 

@@ -12,7 +12,8 @@ public:
     bool init() override;
 };
 
-// A layer filled with one colour (opacity is the alpha).
+// A layer filled with one colour (opacity is the alpha). Made window-sized (without a size), it
+// fills the whole window, the bands beside the frame too.
 class ColorLayer : public Layer {
 public:
     static ColorLayer* create() { return createNode<ColorLayer>(); }
@@ -24,13 +25,21 @@ public:
     bool init(Rgba color);
     bool init(Rgba color, float width, float height);
     void draw(Renderer& renderer, const Affine& transform) override;
+    void drawBands(Renderer& renderer, const Affine& transform) override;
 };
 
-// The root of what is shown; window-sized.
+// The root of what is shown. A scene takes its frame when it is made: the frame a screen
+// built for the window of that moment gets (SceneRunner::frameForWindow), and everything built
+// for it is laid out in that frame, which keeps its shape until the scene is replaced.
 class Scene : public Node {
 public:
-    static Scene* create() { return createNode<Scene>(); }
-    bool init() override;
+    static Scene* create() { return createNode<Scene>(false); }
+    // A screen whose layout cannot grow taller keeps the design frame on every window; a
+    // taller window then shows it whole with bands above and below.
+    static Scene* createLetterboxed() { return createNode<Scene>(true); }
+    bool init() override { return init(false); }
+    bool init(bool letterboxed);
+    Size getFrameSize() const { return getContentSize(); }
 };
 
 }  // namespace engine

@@ -116,6 +116,16 @@ public:
         (void)renderer;
         (void)transform;
     }
+    // What fills the window fills the bands beside (or above and below) a frame that does not
+    // cover the window too: backgrounds and dimmers. Such a node also draws in the band pass,
+    // before the frame itself is drawn.
+    void setFillsWindow(bool fills) { fillsWindow_ = fills; }
+    bool fillsWindow() const { return fillsWindow_; }
+    // The node's content as it continues into the bands (see setFillsWindow).
+    virtual void drawBands(Renderer& renderer, const Affine& transform) {
+        (void)renderer;
+        (void)transform;
+    }
 
     // Class name as reported by state dumps ("Sprite", "GameLayer", ...).
     std::string kindName() const;
@@ -132,6 +142,7 @@ private:
     float rotation_ = 0;
     bool ignoreAnchor_ = false;
     bool visible_ = true;
+    bool fillsWindow_ = false;
     uint8_t opacity_ = 255;
     Rgb color_;
     int zOrder_ = 0;

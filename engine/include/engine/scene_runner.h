@@ -8,6 +8,7 @@
 
 #include "engine/event_dispatcher.h"
 #include "engine/events.h"
+#include "engine/frame_fit.h"
 #include "engine/types.h"
 
 namespace engine {
@@ -25,25 +26,39 @@ public:
 
     // --- view ------------------------------------------------------------------------------
     bool hasView() const;
-    // Opens the window (hidden and offscreen when headless), sized to a phone's portrait
-    // aspect that fits the screen, resizable. Returns false when no view can be had.
+    // Opens the window (hidden and offscreen when headless), resizable. Its size is the one
+    // set with setViewSize() if any; else a headless window is the design frame's size and a
+    // desktop one a phone's portrait shape that fits the screen. False when no view can be had.
     bool createView(const std::string& title);
     void setHeadless(bool headless) { headless_ = headless; }
     bool isHeadless() const { return headless_; }
     // With rendering off nothing is drawn (long bot runs); screenshots are then blank.
     void setRenderingEnabled(bool enabled) { renderingEnabled_ = enabled; }
     bool isRenderingEnabled() const { return renderingEnabled_; }
-    // The design frame, stretched to the window in both directions (exact fit).
-    void setDesignResolution(Size size) { designSize_ = size; }
-    // Window size in design units (the design frame).
-    Size getWindowSize() const { return designSize_; }
+    // The design frame: the narrowest a screen is laid out in (768 x 1366). A taller window gives
+    // new screens a taller frame of the same width; a wider one shows the frame whole, centred.
+    void setDesignResolution(Size size);
+    Size getDesignResolution() const { return designSize_; }
+    // The frame the screen being built is laid out in, in design units (the window size of the
+    // game's layouts): that of the scene made last.
+    Size getWindowSize() const { return frameSize_; }
+    // The frame a screen built now would get on the window as it is.
+    Size frameForWindow() const;
+    // Called by Scene when it is made: the frame the new scene takes (see Scene).
+    Size adoptFrame(bool letterboxed);
+    // How the running scene's frame sits in the window (window units).
+    FrameFit frameFit() const;
     Renderer* renderer() const;
     // Closes the window (tests and tools; the game never does).
     void destroyView();
-    // The window's size in screen units ({0, 0} without a window).
+    // The window's size in screen units; without a window, the size it would have.
     Size getViewSize() const;
-    // Resizes the window as a player dragging its border would; the exact fit follows.
+    // Resizes the window as a player dragging its border would (or sets the size the window
+    // will open at; 0 x 0 leaves that to createView); the running screen keeps its frame,
+    // shown whole, until it is replaced.
     void setViewSize(int width, int height);
+    // The window's icon, from a picture file found through the search paths.
+    void setWindowIcon(const std::string& pictureFile);
     // The SDL_Renderer behind the view, or nullptr (benchmarks compare against raw SDL).
     void* nativeRenderer() const;
 
@@ -81,7 +96,8 @@ public:
     // A turn of the mouse wheel with the pointer at designPoint (see WheelListener).
     void queueWheel(Vec2 designPoint, float notches);
     size_t queuedEventCount() const;
-    // Maps a window pixel to design coordinates.
+    // Maps a window point to design coordinates of the running scene's frame. A touch that
+    // begins outside that frame (in a band beside it) reaches nothing.
     Vec2 windowToDesign(float px, float py) const;
 
     // --- frames ----------------------------------------------------------------------------
@@ -108,11 +124,14 @@ private:
     SceneRunner();
     void deliverEvents();
     void drawScene();
+    Size runningFrame() const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     EventDispatcher dispatcher_;
     Scene* running_ = nullptr;
     Size designSize_{768, 1366};
+    Size frameSize_{768, 1366};
+    Size requestedViewSize_;  // 0 x 0: none asked for
     float frameInterval_ = 1.0f / 60;
     unsigned long frameCount_ = 0;
     bool headless_ = false;

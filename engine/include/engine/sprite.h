@@ -14,7 +14,8 @@ class Sprite : public Node {
 public:
     // A missing or unreadable file gives an empty sprite (size 0 × 0) and one log line.
     static Sprite* create(const std::string& file) { return createNode<Sprite>(file); }
-    // rect is in picture pixels, origin at the picture's top-left corner.
+    // rect is in design units of the picture (its pixels, unless the picture is made denser for
+    // sharp screens and says so), origin at the picture's top-left corner.
     static Sprite* create(const std::string& file, Rect rect) {
         return createNode<Sprite>(file, rect);
     }
@@ -34,6 +35,10 @@ public:
     bool isFlippedY() const { return flippedY_; }
 
     void draw(Renderer& renderer, const Affine& transform) override;
+    // The sprite as it reaches beyond the frame, and mirrored copies side by side (and above
+    // and below) out to the window's edges, so a background continues into the bands without a
+    // seam.
+    void drawBands(Renderer& renderer, const Affine& transform) override;
 
 private:
     std::string file_;
