@@ -20,5 +20,5 @@ void SelectionLayer::addTable(float titleSpace) {
     table_->setDelegate(this);
     table_->setPosition(0, 0);
     addChild(table_);
-    table_->reloadData();
+    // The table fills itself when it is created: one query per row shown, once.
 }

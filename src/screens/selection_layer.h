@@ -19,7 +19,7 @@ public:
 
 protected:
     virtual float rowHeight() const = 0;
-    // The table fills the window below `titleSpace` and is loaded at once.
+    // The table fills the window below `titleSpace`; its rows are loaded at once, once.
     void addTable(float titleSpace);
 
 private:

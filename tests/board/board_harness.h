@@ -55,6 +55,10 @@ public:
         scene->addChild(screen);
         board = GameLayer::create();
         board->setScale(0.99f);
+        // As the play screen counts them.
+        moves = 0;
+        GameLayer* counted = board;
+        board->setGestureEndedCallback([this, counted] { moves += counted->isIncMove() ? 1 : 0; });
         const engine::Size window = runner.getWindowSize();
         const engine::Size size = board->getContentSize();
         board->setPosition(0.5f * window.width - 0.5f * size.width,
@@ -94,9 +98,11 @@ public:
         return board->convertToWorldSpace(GameOption::getInstance()->getPoint(cell));
     }
 
-    void queue(Phase phase, int cell) { queuePoint(phase, screenPoint(cell)); }
-    void queuePoint(Phase phase, engine::Vec2 point) {
-        engine::SceneRunner::instance().queueTouch(phase, 0, point);
+    void queue(Phase phase, int cell, int finger = 0) {
+        queuePoint(phase, screenPoint(cell), finger);
+    }
+    void queuePoint(Phase phase, engine::Vec2 point, int finger = 0) {
+        engine::SceneRunner::instance().queueTouch(phase, finger, point);
     }
     void frame() {
         engine::SceneRunner& runner = engine::SceneRunner::instance();
@@ -145,6 +151,7 @@ public:
     }
 
     GameLayer* board = nullptr;
+    int moves = 0;  // gestures that ended as moves
 };
 
 // Engine up without drawing for every test of a suite.

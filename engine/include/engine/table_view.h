@@ -48,6 +48,7 @@ public:
 // its top. Each row's lower-left corner sits at its slot's lower-left corner.
 class TableView : public Layer {
 public:
+    // Asks the data source for its rows at once; reloadData() only when they change.
     static TableView* create(TableViewDataSource* source, Size viewSize) {
         return createNode<TableView>(source, viewSize);
     }
@@ -105,6 +106,7 @@ private:
     long cellCount_ = 0;
     float offset_ = 0;
     float velocity_ = 0;
+    float speed_ = 0;  // how fast the list moved in the last frame, fling or spring-back
     bool dragging_ = false;
     bool touchMoved_ = false;
     float dragDistance_ = 0;  // finger travel since the last update (for the fling speed)
