@@ -5,9 +5,11 @@
 
 namespace {
 
-// Two crossings closer than this (in cells along the track) are one corner: samples that were
-// meant to cross a corner must not depend on rounding for which side they take.
-constexpr double kCornerTolerance = 1e-6;
+// Two crossings closer than this (in cells along the track) are one corner: samples through a
+// corner come from cell centres through the board's turn and scale, and which side they take
+// must not depend on the rounding on the way. A thousandth of a cell is far below a finger's
+// precision.
+constexpr double kCornerTolerance = 1e-3;
 
 int squareOf(double coordinate, int n) {
     return std::clamp(static_cast<int>(std::floor(coordinate)), 0, n - 1);

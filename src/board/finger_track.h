@@ -22,8 +22,7 @@ enum class TrackAxis { X, Y };
 // under `from` is not entered, the one under `to` is. Where the track runs off the grid the
 // squares there are skipped; where it comes onto the grid, its first square is entered.
 // Where the track passes exactly through a corner, it first goes on along the axis of its last
-// step (`lastAxis` before its first one), then turns: a quick finger cutting the corner of a
-// pipe turns on the corner cell, from either side, and the same samples always give the same
+// step (`lastAxis` before its first one), then turns, so the same samples always give the same
 // squares.
 std::vector<GridSquare> squaresAlongTrack(engine::Vec2 from, engine::Vec2 to, float cellSize,
                                           int n, TrackAxis lastAxis);

@@ -269,24 +269,28 @@ void GameLayer::onTouchesCancelled(const std::vector<engine::Touch*>& touches, e
     }
 }
 
-TrackAxis GameLayer::trackDirection() const {
+TrackAxis GameLayer::cornerAxis(engine::Vec2 point) const {
     const std::vector<Line*>& pipe = currentBall->linesDrawn();
     GameOption* option = GameOption::getInstance();
     // A finger that strayed from the pipe's end has no direction to keep.
     if (pipe.size() < 2 || option->getIndex(lastSample) != pipe.back()->getIndex()) {
         return TrackAxis::X;
     }
-    // Cells side by side along x share their centre's y.
-    const float lastY = option->getPoint(pipe.back()->getIndex()).y;
-    const float beforeY = option->getPoint(pipe[pipe.size() - 2]->getIndex()).y;
-    return lastY == beforeY ? TrackAxis::X : TrackAxis::Y;
+    const engine::Vec2 step = option->getPoint(pipe.back()->getIndex()) -
+                              option->getPoint(pipe[pipe.size() - 2]->getIndex());
+    const engine::Vec2 track = point - lastSample;
+    // Straight on when the track goes on the pipe's way; turning first when it doubles back.
+    if (step.y == 0) {
+        return step.x * track.x > 0 ? TrackAxis::X : TrackAxis::Y;
+    }
+    return step.y * track.y > 0 ? TrackAxis::Y : TrackAxis::X;
 }
 
 void GameLayer::followFinger(engine::Vec2 point) {
     GameOption* option = GameOption::getInstance();
     const float cellSize = option->getCellSize();
     for (const GridSquare& square :
-         squaresAlongTrack(lastSample, point, cellSize, size, trackDirection())) {
+         squaresAlongTrack(lastSample, point, cellSize, size, cornerAxis(point))) {
         const engine::Vec2 centre{(square.column + 0.5f) * cellSize,
                                   (square.row + 0.5f) * cellSize};
         if (!drawStep(option->getIndex(centre))) {

@@ -78,9 +78,10 @@ private:
     // Every cell the finger's track from its last sample to `point` enters is a drawing step,
     // in order, until one is refused.
     void followFinger(engine::Vec2 point);
-    // Which way a track through a corner goes first: on along the drawn pipe when the finger
-    // is at its end, so a corner cut short turns on the corner cell; along x otherwise.
-    TrackAxis trackDirection() const;
+    // Which way the track to `point` goes first where it passes exactly through a corner: on
+    // along the drawn pipe when the finger is at its end and goes on its way, so a corner cut
+    // short turns on the corner cell; across when it doubles back; along x when it strayed.
+    TrackAxis cornerAxis(engine::Vec2 point) const;
     // One drawing step for the finger entering `cell`; false when the rules refuse it.
     bool drawStep(int cell);
     // The touch of the finger that owns the gesture, when the list holds it.

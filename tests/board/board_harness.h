@@ -37,6 +37,15 @@ inline LevelRecord makeLevel(int size, const std::vector<std::vector<int>>& path
     return record;
 }
 
+// 5 × 5, three pairs: 0-5 and 10-15 snake through two rows each (so 0 and 5 also touch
+// directly), 20-24 runs along the bottom row. On screen cell 0 is the top-right corner, cells
+// 1 to 4 run down the right edge and 20 to 24 down the left edge.
+inline LevelRecord snakeLevel() {
+    return makeLevel(5, {{0, 1, 2, 3, 4, 9, 8, 7, 6, 5},
+                         {10, 11, 12, 13, 14, 19, 18, 17, 16, 15},
+                         {20, 21, 22, 23, 24}});
+}
+
 inline GameOption& levelOptions() {
     static GameOption* option =
         GameOption::getInstance() ? GameOption::getInstance() : new GameOption();

@@ -8,14 +8,6 @@ using namespace board_test;
 
 namespace {
 
-// 5 × 5, three pairs: 0-5 and 10-15 snake through two rows each (so 0 and 5 also touch
-// directly), 20-24 runs along the bottom row.
-LevelRecord snakeLevel() {
-    return makeLevel(5, {{0, 1, 2, 3, 4, 9, 8, 7, 6, 5},
-                         {10, 11, 12, 13, 14, 19, 18, 17, 16, 15},
-                         {20, 21, 22, 23, 24}});
-}
-
 constexpr int kOff = -1;  // a point off the board
 
 struct Step {
@@ -50,8 +42,6 @@ protected:
 };
 
 TEST_F(GestureTest, EveryCellTheFingerEntersIsOneStep) {
-    // On screen cell 0 is the top-right corner, cells 1 to 4 run down the right edge and
-    // 20 to 24 down the left edge.
     const PipeCase cases[] = {
         {"two cells in one sample", {{'d', 0}, {'m', 2}}, 0, {0, 1, 2}},
         {"a diagonal sample through a corner goes on along x first",
