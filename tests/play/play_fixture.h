@@ -167,8 +167,9 @@ public:
             runner().runFrame(kDt);
         }
     }
-    static void touch(engine::EventDispatcher::TouchPhase phase, engine::Vec2 point) {
-        runner().queueTouch(phase, 0, point);
+    static void touch(engine::EventDispatcher::TouchPhase phase, engine::Vec2 point,
+                      int finger = 0) {
+        runner().queueTouch(phase, finger, point);
         runner().runFrame(kDt);
     }
     static void tap(engine::Vec2 point) {
