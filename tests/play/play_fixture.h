@@ -115,7 +115,7 @@ public:
     static engine::SceneRunner& runner() { return engine::SceneRunner::instance(); }
 
     // Opens the play screen of the stored selection, as level selection does.
-    GamePlayScene* openPlay(int mode = 0, int grid = 0, int level = 0) {
+    static GamePlayScene* openPlay(int mode = 0, int grid = 0, int level = 0) {
         settings().setInt("Mode_Select", mode);
         settings().setInt("Grid_Select", grid);
         settings().setInt("Level_Select", level);
