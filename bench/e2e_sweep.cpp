@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     bot.stroke = swipes ? e2e::GameBot::Stroke::Swipe : e2e::GameBot::Stroke::EveryCell;
-    std::printf("full sweep: %s\n", swipes ? "quick swipes, one sample at each turn"
-                                            : "one sample on every cell");
+    std::printf("full sweep: %s\n",
+                swipes ? "quick swipes, one sample at each turn" : "one sample on every cell");
     e2e::Sweep sweep(bot);
     e2e::SweepResult result = sweep.run({0, 1}, -1);
     rusage usage{};

@@ -19,6 +19,11 @@ void enterLevelSelection() {
     runner.runFrame(selectbench::kDt);
 }
 
+// The game's own part of the entry: the screen and its rows, the progress queries included.
+void buildLevelSelection() {
+    engine::SceneRunner::instance().replaceScene(LevelSelectScene::createScene());
+}
+
 }  // namespace
 
 int main() {
@@ -40,7 +45,15 @@ int main() {
         showStageSelection(fence);
         entries.time(enterLevelSelection);
     }
-    entries.print("entering level selection of 150 levels", 16);
+    entries.print("entering level selection of 150 levels", 8);
+
+    FrameTimes builds;
+    for (int i = 0; i < 200; ++i) {
+        showStageSelection(fence);
+        builds.time(buildLevelSelection);
+        runner.runFrame(kDt);
+    }
+    builds.print("the screen built, before its first frame", 0);
     printFloor();
     printMachine("after");
     return 0;

@@ -38,8 +38,8 @@ double crossingAt(double origin, double delta, int index) {
 
 }  // namespace
 
-std::vector<GridSquare> squaresAlongTrack(engine::Vec2 from, engine::Vec2 to, float cellSize,
-                                          int n, TrackAxis lastAxis) {
+std::vector<GridSquare> squaresAlongTrack(engine::Vec2 from, engine::Vec2 to, float cellSize, int n,
+                                          TrackAxis lastAxis) {
     std::vector<GridSquare> squares;
     if (n <= 0 || !(cellSize > 0)) {
         return squares;
@@ -68,8 +68,8 @@ std::vector<GridSquare> squaresAlongTrack(engine::Vec2 from, engine::Vec2 to, fl
         if (alongX && at.row != end.row) {
             const double tx = crossingAt(u0, du, at.column);
             const double ty = crossingAt(v0, dv, at.row);
-            alongX = std::fabs(tx - ty) * length < kCornerTolerance ? lastAxis == TrackAxis::X
-                                                                    : tx < ty;
+            alongX =
+                std::fabs(tx - ty) * length < kCornerTolerance ? lastAxis == TrackAxis::X : tx < ty;
         }
         if (alongX) {
             at.column += end.column > at.column ? 1 : -1;

@@ -24,5 +24,5 @@ enum class TrackAxis { X, Y };
 // Where the track passes exactly through a corner, it first goes on along the axis of its last
 // step (`lastAxis` before its first one), then turns, so the same samples always give the same
 // squares.
-std::vector<GridSquare> squaresAlongTrack(engine::Vec2 from, engine::Vec2 to, float cellSize,
-                                          int n, TrackAxis lastAxis);
+std::vector<GridSquare> squaresAlongTrack(engine::Vec2 from, engine::Vec2 to, float cellSize, int n,
+                                          TrackAxis lastAxis);

@@ -97,8 +97,8 @@ private:
     std::vector<Bridge*> bridges;
     Ball* lastBall = nullptr;
     Ball* currentBall = nullptr;
-    int gestureTouch = -1;     // id of the finger that owns the gesture
-    engine::Vec2 lastSample;   // that finger's last location, in board coordinates
+    int gestureTouch = -1;    // id of the finger that owns the gesture
+    engine::Vec2 lastSample;  // that finger's last location, in board coordinates
     std::function<void()> gestureEnded;
     engine::Layer* gridLayer = nullptr;
     int size = 0;

@@ -39,8 +39,16 @@ TEST(FingerTrack, EntersEverySquareOnTheWayInOrder) {
          {3.5f, 1.2f},
          TrackAxis::Y,
          {{1, 0}, {2, 0}, {2, 1}, {3, 1}}},
-        {"through a corner, on along x", {0.5f, 0.5f}, {1.5f, 1.5f}, TrackAxis::X, {{1, 0}, {1, 1}}},
-        {"through a corner, on along y", {0.5f, 0.5f}, {1.5f, 1.5f}, TrackAxis::Y, {{0, 1}, {1, 1}}},
+        {"through a corner, on along x",
+         {0.5f, 0.5f},
+         {1.5f, 1.5f},
+         TrackAxis::X,
+         {{1, 0}, {1, 1}}},
+        {"through a corner, on along y",
+         {0.5f, 0.5f},
+         {1.5f, 1.5f},
+         TrackAxis::Y,
+         {{0, 1}, {1, 1}}},
         {"through corner after corner, each axis kept before turning",
          {0.5f, 0.5f},
          {3.5f, 3.5f},
@@ -61,7 +69,11 @@ TEST(FingerTrack, EntersEverySquareOnTheWayInOrder) {
          {6, 0.5f},
          TrackAxis::X,
          {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
-        {"the far edge belongs to the last square", {3.5f, 0.5f}, {5, 0.5f}, TrackAxis::X, {{4, 0}}},
+        {"the far edge belongs to the last square",
+         {3.5f, 0.5f},
+         {5, 0.5f},
+         TrackAxis::X,
+         {{4, 0}}},
         {"passing the grid by", {-1, -1}, {-1, 6}, TrackAxis::X, {}},
         {"no number", {0.5f, 0.5f}, {nan, 0.5f}, TrackAxis::X, {}},
     };
@@ -96,11 +108,9 @@ LevelRecord wideLevel() {
 // 7 × 7 with a bridge on the centre cell 24: pair 1 along row 3, pair 2 down column 3, pair 3
 // down column 1 (crossing pair 1 off the bridge).
 LevelRecord bridgeLevel() {
-    return makeLevel(7,
-                     {{21, 22, 23, 24, 25, 26, 27},
-                      {3, 10, 17, 24, 31, 38, 45},
-                      {1, 8, 15, 22, 29, 36, 43}},
-                     "24");
+    return makeLevel(
+        7, {{21, 22, 23, 24, 25, 26, 27}, {3, 10, 17, 24, 31, 38, 45}, {1, 8, 15, 22, 29, 36, 43}},
+        "24");
 }
 
 class SwipeTest : public BoardTest {
@@ -164,7 +174,13 @@ TEST_F(SwipeTest, QuickSwipesDrawTheCellsUnderTheFinger) {
         {"14x14, 7 cells a sample along a row", wideLevel, {}, 1, 7, {}, {}, {}},
         {"14x14, 3 cells a sample down a column", wideLevel, {}, 2, 3, {}, {}, {}},
         {"14x14, 7 cells a sample down a column", wideLevel, {}, 2, 7, {}, {}, {}},
-        {"14x14, one sample either side of a corner", wideLevel, {}, 3, 0, {15, 26, 41, 195}, {},
+        {"14x14, one sample either side of a corner",
+         wideLevel,
+         {},
+         3,
+         0,
+         {15, 26, 41, 195},
+         {},
          {}},
         {"14x14, the same corner from the other dot",
          wideLevel,
@@ -177,14 +193,7 @@ TEST_F(SwipeTest, QuickSwipesDrawTheCellsUnderTheFinger) {
         {"bridge, 3 cells a sample over it, other axis", bridgeLevel, {1}, 2, 3, {}, {}, {{}}},
         {"bridge, 7 cells a sample over it, other axis", bridgeLevel, {1}, 2, 7, {}, {}, {{}}},
         {"bridge, the first pipe swiped too", bridgeLevel, {}, 1, 3, {}, {}, {}},
-        {"swiped over another pipe off the bridge",
-         bridgeLevel,
-         {1},
-         3,
-         7,
-         {},
-         {},
-         {{21}}},
+        {"swiped over another pipe off the bridge", bridgeLevel, {1}, 3, 7, {}, {}, {{21}}},
     };
     for (const SwipeCase& c : cases) {
         SCOPED_TRACE(c.name);

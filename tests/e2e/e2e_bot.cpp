@@ -34,8 +34,7 @@ int sweep(int perGrid, bool swipes) {
     e2e::SweepResult result = sweep.run({0, 1}, perGrid);
     std::printf("%s: %d levels in %.1f s (%.1f levels/s, %lu frames, %.0f frames/s)\n",
                 swipes ? "swipe sweep" : "sweep", result.levels, result.seconds,
-                result.levels / result.seconds, result.frames,
-                result.frames / result.seconds);
+                result.levels / result.seconds, result.frames, result.frames / result.seconds);
     int expected = 0;
     for (int mode = 0; mode < e2e::kModes; ++mode) {
         for (int grid = 0; grid < e2e::kGrids; ++grid) {

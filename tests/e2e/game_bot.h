@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/swipe_samples.h"
 #include "board/board_dump.h"
 #include "board/game_layer.h"
 #include "engine/automation.h"
@@ -28,7 +29,6 @@
 #include "screens/app_delegate.h"
 #include "store/setting_keys.h"
 #include "store/sqlite_helper.h"
-#include "../support/swipe_samples.h"
 
 namespace e2e {
 

@@ -309,9 +309,9 @@ TEST_F(DispatchTest, AModalMenuCancelsEveryTouchThatWasDownWhenItOpened) {
     auto* overlay = Layer::create();
     overlay->retain();
     int shielded = 0;
-    auto* catcher = NodeButton::create(ColorLayer::create(Rgba(0, 0, 0, 0)),
-                                       ColorLayer::create(Rgba(0, 0, 0, 0)),
-                                       [&](Node*) { ++shielded; });
+    auto* catcher =
+        NodeButton::create(ColorLayer::create(Rgba(0, 0, 0, 0)),
+                           ColorLayer::create(Rgba(0, 0, 0, 0)), [&](Node*) { ++shielded; });
     catcher->setPosition(384, 683);
     auto* modal = Menu::create({catcher});
     modal->setModal(true);

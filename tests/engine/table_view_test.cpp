@@ -261,4 +261,3 @@ TEST_F(TableViewTest, TapOnAListThatLooksStillIsATap) {
     EXPECT_EQ(rows.events[0].substr(0, 5), "press");
     EXPECT_EQ(rows.events[2].substr(0, 3), "tap");
 }
-

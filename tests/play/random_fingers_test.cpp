@@ -105,8 +105,7 @@ private:
         if (chance(0.3)) {
             path.resize(1 + pick(static_cast<int>(path.size())));  // gives up half way
         }
-        std::vector<int> samples =
-            testsupport::swipeSamples(path, static_cast<size_t>(pick(8)));
+        std::vector<int> samples = testsupport::swipeSamples(path, static_cast<size_t>(pick(8)));
         if (chance(0.3)) {  // quicker still: some turns fall between samples
             std::vector<int> fewer{samples.front()};
             for (size_t i = 1; i + 1 < samples.size(); ++i) {
@@ -164,8 +163,8 @@ private:
         const int finger = 1 + pick(2);
         bool& down = strayDown_[finger - 1];
         if (!down) {
-            const engine::Vec2 at = chance(0.2) ? (chance(0.5) ? kHintButton : kPauseButton)
-                                                : anywhere();
+            const engine::Vec2 at =
+                chance(0.2) ? (chance(0.5) ? kHintButton : kPauseButton) : anywhere();
             event(Phase::Began, at, finger);
             strayAt_[finger - 1] = at;
             down = true;
@@ -285,9 +284,10 @@ TEST_F(RandomFingers, EveryGridStaysSoundUnderACarelessPlayer) {
             }
         }
     }
-    std::printf("careless player, seed %u: %d touch events, %d drawing gestures, %d levels "
-                "cleared\n",
-                seed, player.events, player.gesturesEnded, player.cleared);
+    std::printf(
+        "careless player, seed %u: %d touch events, %d drawing gestures, %d levels "
+        "cleared\n",
+        seed, player.events, player.gesturesEnded, player.cleared);
 }
 
 }  // namespace

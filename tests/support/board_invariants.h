@@ -55,7 +55,8 @@ inline std::vector<std::string> boardFaults(const GameLayer* board) {
                 }
             } else {
                 if (tail) {
-                    faults.push_back(pipe + " shows " + std::to_string(cell) + " after a hidden one");
+                    faults.push_back(pipe + " shows " + std::to_string(cell) +
+                                     " after a hidden one");
                 }
                 shown[cell].push_back(lines[i]);
             }
