@@ -20,6 +20,16 @@ namespace board_test {
 
 using Phase = engine::EventDispatcher::TouchPhase;
 
+constexpr int kOffBoard = -1;  // a cell that stands for a point above the board
+
+// One touch event of a test script.
+struct ScriptedTouch {
+    char phase;  // d(own), m(ove), u(p), c(ancel)
+    int cell;    // or kOffBoard
+    int finger = 0;
+    float dy = 0;  // the point this far above the cell's centre on screen
+};
+
 // Header "N,0,0,N*N[,bridges]" and one path per pair.
 inline LevelRecord makeLevel(int size, const std::vector<std::vector<int>>& paths,
                              const std::string& bridges = "") {
@@ -135,6 +145,21 @@ public:
             queue(Phase::Ended, cells.back());
         }
         frame();
+    }
+
+    // Each touch in a frame of its own.
+    void play(const std::vector<ScriptedTouch>& touches) {
+        for (const ScriptedTouch& t : touches) {
+            const Phase phase = t.phase == 'd'   ? Phase::Began
+                                : t.phase == 'm' ? Phase::Moved
+                                : t.phase == 'u' ? Phase::Ended
+                                                 : Phase::Cancelled;
+            const engine::Vec2 point = t.cell == kOffBoard
+                                           ? engine::Vec2(384, 1300)
+                                           : screenPoint(t.cell) + engine::Vec2(0, t.dy);
+            queuePoint(phase, point, t.finger);
+            frame();
+        }
     }
 
     Ball* dotOn(int cell) const { return board->ballWithIndex(cell); }

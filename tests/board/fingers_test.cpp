@@ -8,127 +8,105 @@ using namespace board_test;
 
 namespace {
 
-constexpr int kOff = -1;  // a point above the board
-
-struct Event {
-    char phase;  // d(own), m(ove), u(p), c(ancel)
-    int finger;
-    int cell;
-};
+constexpr int kOff = kOffBoard;
 
 struct FingersCase {
     const char* name;
-    std::vector<Event> events;
+    std::vector<ScriptedTouch> touches;                   // phase, cell, finger
     std::vector<std::pair<int, std::vector<int>>> pipes;  // dot -> its pipe afterwards
     int moves;
 };
 
-class FingersTest : public BoardTest {
-protected:
-    void play(const std::vector<Event>& events) {
-        for (const Event& event : events) {
-            Phase phase = event.phase == 'd'   ? Phase::Began
-                          : event.phase == 'm' ? Phase::Moved
-                          : event.phase == 'u' ? Phase::Ended
-                                               : Phase::Cancelled;
-            if (event.cell == kOff) {
-                scene.queuePoint(phase, {384, 1300}, event.finger);
-            } else {
-                scene.queue(phase, event.cell, event.finger);
-            }
-            scene.frame();
-        }
-    }
-};
+using FingersTest = BoardTest;
 
 TEST_F(FingersTest, OtherFingersNeitherStartSteerEndNorResetTheGesture) {
     const FingersCase cases[] = {
         {"second finger off the board",
          {{'d', 0, 0},
-          {'m', 0, 1},
-          {'d', 1, kOff},
-          {'m', 0, 2},
-          {'u', 1, kOff},
-          {'m', 0, 3},
-          {'u', 0, 3}},
+          {'m', 1, 0},
+          {'d', kOff, 1},
+          {'m', 2, 0},
+          {'u', kOff, 1},
+          {'m', 3, 0},
+          {'u', 3, 0}},
          {{0, {0, 1, 2, 3}}},
          1},
         {"second finger on an empty cell",
          {{'d', 0, 0},
-          {'m', 0, 1},
-          {'d', 1, 12},
-          {'m', 1, 13},
-          {'u', 1, 13},
-          {'m', 0, 2},
-          {'u', 0, 2}},
+          {'m', 1, 0},
+          {'d', 12, 1},
+          {'m', 13, 1},
+          {'u', 13, 1},
+          {'m', 2, 0},
+          {'u', 2, 0}},
          {{0, {0, 1, 2}}, {10, {}}},
          1},
         {"second finger on another dot",
          {{'d', 0, 0},
-          {'m', 0, 1},
-          {'d', 1, 10},
-          {'m', 1, 11},
-          {'m', 0, 2},
-          {'u', 1, 11},
-          {'m', 0, 3},
-          {'u', 0, 3}},
+          {'m', 1, 0},
+          {'d', 10, 1},
+          {'m', 11, 1},
+          {'m', 2, 0},
+          {'u', 11, 1},
+          {'m', 3, 0},
+          {'u', 3, 0}},
          {{0, {0, 1, 2, 3}}, {10, {}}},
          1},
         {"second finger on the drawn pipe",
          {{'d', 0, 0},
-          {'m', 0, 3},
+          {'m', 3, 0},
           {'d', 1, 1},
-          {'m', 1, 6},
-          {'u', 1, 6},
-          {'m', 0, 4},
-          {'u', 0, 4}},
+          {'m', 6, 1},
+          {'u', 6, 1},
+          {'m', 4, 0},
+          {'u', 4, 0}},
          {{0, {0, 1, 2, 3, 4}}},
          1},
         {"second finger on the partner dot",
-         {{'d', 0, 0}, {'m', 0, 1}, {'d', 1, 5}, {'m', 0, 2}, {'u', 1, 5}, {'u', 0, 2}},
+         {{'d', 0, 0}, {'m', 1, 0}, {'d', 5, 1}, {'m', 2, 0}, {'u', 5, 1}, {'u', 2, 0}},
          {{0, {0, 1, 2}}, {5, {}}},
          1},
         {"two fingers on two pipes count one move",
-         {{'d', 0, 10},
-          {'m', 0, 11},
-          {'u', 0, 11},
+         {{'d', 10, 0},
+          {'m', 11, 0},
+          {'u', 11, 0},
           {'d', 0, 0},
-          {'m', 0, 1},
-          {'d', 1, 11},
-          {'m', 1, 12},
-          {'u', 0, 1},
-          {'m', 1, 13},
-          {'u', 1, 13}},
+          {'m', 1, 0},
+          {'d', 11, 1},
+          {'m', 12, 1},
+          {'u', 1, 0},
+          {'m', 13, 1},
+          {'u', 13, 1}},
          {{0, {0, 1}}, {10, {10, 11}}},
          2},
         {"a finger landing after the lift draws on its own",
          {{'d', 0, 0},
-          {'m', 0, 1},
-          {'d', 1, 10},
-          {'u', 0, 1},
-          {'d', 2, 20},
-          {'m', 2, 21},
-          {'u', 2, 21},
-          {'u', 1, 10}},
+          {'m', 1, 0},
+          {'d', 10, 1},
+          {'u', 1, 0},
+          {'d', 20, 2},
+          {'m', 21, 2},
+          {'u', 21, 2},
+          {'u', 10, 1}},
          {{0, {0, 1}}, {10, {}}, {20, {20, 21}}},
          2},
         {"another finger's cancel changes nothing",
-         {{'d', 0, 0}, {'m', 0, 1}, {'d', 1, 10}, {'c', 1, 10}, {'m', 0, 2}, {'u', 0, 2}},
+         {{'d', 0, 0}, {'m', 1, 0}, {'d', 10, 1}, {'c', 10, 1}, {'m', 2, 0}, {'u', 2, 0}},
          {{0, {0, 1, 2}}},
          1},
         {"cancel mid-stroke ends the gesture where the finger was",
-         {{'d', 0, 20}, {'m', 0, 22}, {'c', 0, 24}, {'m', 0, 23}, {'u', 0, 23}},
+         {{'d', 20, 0}, {'m', 22, 0}, {'c', 24, 0}, {'m', 23, 0}, {'u', 23, 0}},
          {{20, {20, 21, 22}}},
          1},
         {"a finger put down again without a lift first ends its gesture",
-         {{'d', 0, 0}, {'m', 0, 1}, {'d', 0, 10}, {'m', 0, 11}, {'u', 0, 11}},
+         {{'d', 0, 0}, {'m', 1, 0}, {'d', 10, 0}, {'m', 11, 0}, {'u', 11, 0}},
          {{0, {0, 1}}, {10, {10, 11}}},
          2},
     };
     for (const FingersCase& c : cases) {
         SCOPED_TRACE(c.name);
         scene.open(snakeLevel());
-        play(c.events);
+        scene.play(c.touches);
         for (const auto& [dot, cells] : c.pipes) {
             EXPECT_EQ(scene.pipe(dot), cells) << "dot on " << dot;
         }

@@ -8,38 +8,16 @@ using namespace board_test;
 
 namespace {
 
-constexpr int kOff = -1;  // a point off the board
-
-struct Step {
-    char phase;  // d(own), m(ove), u(p), c(ancel)
-    int cell;
-    float dy = 0;  // the point this far above the cell's centre on screen
-};
+constexpr int kOff = kOffBoard;
 
 struct PipeCase {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<ScriptedTouch> steps;
     int dot;  // the dot whose pipe is checked
     std::vector<int> expected;
 };
 
-class GestureTest : public BoardTest {
-protected:
-    void play(const std::vector<Step>& steps) {
-        for (const Step& step : steps) {
-            Phase phase = step.phase == 'd'   ? Phase::Began
-                          : step.phase == 'm' ? Phase::Moved
-                          : step.phase == 'u' ? Phase::Ended
-                                              : Phase::Cancelled;
-            if (step.cell == kOff) {
-                scene.queuePoint(phase, {384, 1300});
-            } else {
-                scene.queuePoint(phase, scene.screenPoint(step.cell) + engine::Vec2(0, step.dy));
-            }
-            scene.frame();
-        }
-    }
-};
+using GestureTest = BoardTest;
 
 TEST_F(GestureTest, EveryCellTheFingerEntersIsOneStep) {
     const PipeCase cases[] = {
@@ -70,11 +48,11 @@ TEST_F(GestureTest, EveryCellTheFingerEntersIsOneStep) {
         {"begin off the board starts nothing", {{'d', kOff}, {'m', 0}, {'m', 1}}, 0, {}},
         {"moves after the lift draw nothing", {{'d', 0}, {'m', 1}, {'u', 1}, {'m', 2}}, 0, {0, 1}},
         {"a sample off the board draws up to its edge",
-         {{'d', 20}, {'m', 21}, {'m', 21, -1000}},
+         {{'d', 20}, {'m', 21}, {'m', 21, 0, -1000}},
          20,
          {20, 21, 22, 23, 24}},
         {"the finger coming back on the board goes on where it enters",
-         {{'d', 0}, {'m', 0, 200}, {'m', 1}},
+         {{'d', 0}, {'m', 0, 0, 200}, {'m', 1}},
          0,
          {0, 1}},
         {"where the finger lifts is its last sample", {{'d', 20}, {'u', 22}}, 20, {20, 21, 22}},
@@ -83,7 +61,7 @@ TEST_F(GestureTest, EveryCellTheFingerEntersIsOneStep) {
     for (const PipeCase& c : cases) {
         SCOPED_TRACE(c.name);
         scene.open(snakeLevel());
-        play(c.steps);
+        scene.play(c.steps);
         EXPECT_EQ(scene.pipe(c.dot), c.expected);
     }
 }
