@@ -1,4 +1,5 @@
-// The board's costs: one drawing step, building a 14 × 14 board, drawing a frame of it.
+// The board's costs: one drawing step, one quick sample across 13 cells, building a 14 × 14
+// board, drawing a frame of it.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -105,6 +106,45 @@ void BM_DrawingStep(benchmark::State& state) {
     runner().runFrame(runner().getFrameInterval());
 }
 BENCHMARK(BM_DrawingStep)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// One touch sample of a quick finger that crosses 13 cells of the 14 × 14 board at once: the
+// walk along its track and the 13 drawing steps, each comparing the pipe with every other one.
+// Goal: under 100 µs. Along the pipe's own row (13 additions), or down a column across the
+// other 13 pipes (13 additions, each hiding another pipe's tail).
+void BM_QuickSample(benchmark::State& state) {
+    const bool acrossPipes = state.range(0) != 0;
+    loadFullBoard();
+    GameLayer* board = openBoard();
+    drawEveryPipe(board);
+    GameOption* option = GameOption::getInstance();
+    auto at = [&](int cell) { return board->convertToWorldSpace(option->getPoint(cell)); };
+    const int start = acrossPipes ? 12 : 0;
+    const int end = acrossPipes ? 12 + 13 * kSize : 13;
+    engine::Touch finger(0, at(start));
+    std::vector<engine::Touch*> touches{&finger};
+    board->onTouchesBegan(touches, nullptr);
+    size_t drawn = 0;
+    for (auto _ : state) {
+        finger.moveTo(at(end));
+        board->onTouchesMoved(touches, nullptr);
+        state.PauseTiming();
+        drawn = board->getCurrentBall()->linesDrawn().size();
+        finger.moveTo(at(start));  // back along the pipe: the cells retreat
+        board->onTouchesMoved(touches, nullptr);
+        engine::ReleasePool::instance().drain();
+        state.ResumeTiming();
+    }
+    state.counters["pipe"] = static_cast<double>(drawn);
+    board->onTouchesEnded(touches, nullptr);
+    engine::ReleasePool::instance().drain();
+}
+BENCHMARK(BM_QuickSample)
+    ->ArgName("acrossPipes")
+    ->Arg(0)
+    ->Arg(1)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);

@@ -21,6 +21,11 @@ void enterLevelSelection() {
     runner.runFrame(selectbench::kDt);
 }
 
+// The game's own part of the entry: the screen and its rows, the progress queries included.
+void buildLevelSelection() {
+    engine::SceneRunner::instance().replaceScene(LevelSelectScene::createScene());
+}
+
 }  // namespace
 
 int main() {
@@ -42,7 +47,7 @@ int main() {
         showStageSelection(fence);
         entries.time(enterLevelSelection);
     }
-    entries.print("entering level selection of 150 levels", 16);
+    entries.print("entering level selection of 150 levels", 8);
 
     // A player coming back to level 121: the list opens scrolled to it.
     engine::Settings::instance().setInt(setting::lastLevelKey(0, 0), 120);
@@ -51,7 +56,15 @@ int main() {
         showStageSelection(fence);
         deep.time(enterLevelSelection);
     }
-    deep.print("entering it back at level 121, scrolled there", 16);
+    deep.print("entering it back at level 121, scrolled there", 8);
+
+    FrameTimes builds;
+    for (int i = 0; i < 200; ++i) {
+        showStageSelection(fence);
+        builds.time(buildLevelSelection);
+        runner.runFrame(kDt);
+    }
+    builds.print("the screen built, before its first frame", 0);
     printFloor();
     printMachine("after");
     return 0;

@@ -102,7 +102,7 @@ inline double millisecondsSince(std::chrono::steady_clock::time_point start) {
 inline void printLine(const char* what, std::vector<double> samples, double goal) {
     std::sort(samples.begin(), samples.end());
     auto at = [&](double q) { return samples[static_cast<size_t>(q * (samples.size() - 1))]; };
-    std::printf("  %-34s median %7.3f ms, p95 %7.3f ms, max %7.3f ms", what, at(0.5), at(0.95),
+    std::printf("  %-36s median %7.3f ms, p95 %7.3f ms, max %7.3f ms", what, at(0.5), at(0.95),
                 samples.back());
     if (goal > 0) {
         std::printf("  (goal: median < %.0f ms: %s)", goal, at(0.5) < goal ? "met" : "NOT met");
@@ -120,14 +120,24 @@ inline double processMilliseconds() {
     return 1e3 * static_cast<double>(now.tv_sec) + 1e-6 * static_cast<double>(now.tv_nsec);
 }
 
+// The processor time of the calling thread alone: the game's own work, which a loaded machine
+// delays but does not make bigger.
+inline double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return 1e3 * static_cast<double>(now.tv_sec) + 1e-6 * static_cast<double>(now.tv_nsec);
+}
+
 class FrameTimes {
 public:
     template <class Work>
     void time(Work&& work) {
         double cpuStart = processMilliseconds();
+        double threadStart = threadMilliseconds();
         auto start = std::chrono::steady_clock::now();
         work();
         engine_.push_back(millisecondsSince(start));
+        thread_.push_back(threadMilliseconds() - threadStart);
         fence_.wait();
         drawn_.push_back(millisecondsSince(start));
         cpu_.push_back(processMilliseconds() - cpuStart);
@@ -135,6 +145,7 @@ public:
     void print(const char* what, double goal) const {
         std::printf("%s (%zu frames):\n", what, drawn_.size());
         printLine("engine work", engine_, 0);
+        printLine("engine work, its thread's processor", thread_, 0);
         printLine("drawn", drawn_, goal);
         printLine("processor time, all threads", cpu_, 0);
     }
@@ -142,6 +153,7 @@ public:
 private:
     DrawingFence fence_;
     std::vector<double> engine_;
+    std::vector<double> thread_;
     std::vector<double> drawn_;
     std::vector<double> cpu_;
 };

@@ -116,6 +116,13 @@ Menu::~Menu() {
     select(nullptr);
 }
 
+void Menu::onEnter() {
+    Layer::onEnter();
+    if (modal_) {
+        SceneRunner::instance().cancelTouches();
+    }
+}
+
 void Menu::onExit() {
     select(nullptr);
     tracking_ = false;

@@ -64,6 +64,12 @@ int PlatformInput::touchIdFor(SDL_FingerID finger) {
     return id;
 }
 
+void PlatformInput::forgetFingers() {
+    // Their touches are cancelled with the background; what these fingers do later is noise.
+    fingers_.clear();
+    mouseDown_ = false;
+}
+
 void PlatformInput::handle(const SDL_Event& event, Application* app, bool acceptInput) {
     SceneRunner& runner = SceneRunner::instance();
     switch (event.type) {
@@ -71,6 +77,7 @@ void PlatformInput::handle(const SDL_Event& event, Application* app, bool accept
             runner.end(0);
             return;
         case SDL_APP_WILLENTERBACKGROUND:
+            forgetFingers();
             if (app != nullptr) {
                 app->didEnterBackground();
             }
@@ -90,6 +97,9 @@ void PlatformInput::handle(const SDL_Event& event, Application* app, bool accept
             const Uint8 away = SDL_WINDOWEVENT_MINIMIZED;
             const Uint8 back = SDL_WINDOWEVENT_RESTORED;
 #endif
+            if (event.window.event == away) {
+                forgetFingers();
+            }
             if (app != nullptr && event.window.event == away) {
                 app->didEnterBackground();
             } else if (app != nullptr && event.window.event == back && runner.isLoopStopped()) {

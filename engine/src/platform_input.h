@@ -19,6 +19,7 @@ public:
 private:
     void handle(const SDL_Event& event, Application* app, bool acceptInput);
     int touchIdFor(SDL_FingerID finger);
+    void forgetFingers();
 
     bool mouseDown_ = false;
     std::map<SDL_FingerID, int> fingers_;

@@ -69,7 +69,8 @@ struct SceneRunner::Impl {
     bool viewWithoutWindow = false;  // headless with drawing off: nothing to open
     bool resumed = false;
     std::deque<QueuedEvent> events;
-    std::map<int, Touch> touches;
+    std::map<int, Touch> touches;  // every touch that is down, by id
+    bool cancelAsked = false;
     unsigned drawCalls = 0;
 };
 
@@ -242,6 +243,8 @@ void* SceneRunner::nativeRenderer() const {
 
 void SceneRunner::stopLoop() {
     loopStopped_ = true;
+    // The player has left: no gesture or pressed button may wait for a finger that went too.
+    cancelTouches();
 }
 
 void SceneRunner::startLoop() {
@@ -328,53 +331,92 @@ size_t SceneRunner::queuedEventCount() const {
     return impl_->events.size();
 }
 
+void SceneRunner::cancelTouches() {
+    impl_->cancelAsked = true;
+}
+
+void SceneRunner::cancelTouchesIfAsked() {
+    if (!impl_->cancelAsked) {
+        return;
+    }
+    impl_->cancelAsked = false;
+    if (impl_->touches.empty()) {
+        return;
+    }
+    std::vector<Touch*> live;
+    for (auto& [id, touch] : impl_->touches) {
+        live.push_back(&touch);
+    }
+    dispatcher_.dispatchTouches(EventDispatcher::TouchPhase::Cancelled, live);
+    impl_->touches.clear();
+}
+
 Vec2 SceneRunner::windowToDesign(float px, float py) const {
     return frameFit().toDesign({px, py});
 }
 
 void SceneRunner::deliverEvents() {
-    using Phase = EventDispatcher::TouchPhase;
     // Only what was queued before this frame; events queued by listeners wait for the next.
     std::deque<QueuedEvent> events;
     events.swap(impl_->events);
+    cancelTouchesIfAsked();
+    for (QueuedEvent& event : events) {
+        if (event.isKey) {
+            dispatcher_.dispatchKeyReleased(event.key);
+        } else if (event.isWheel) {
+            dispatcher_.dispatchWheel(event.touches.front().second, event.notches);
+        } else {
+            deliverTouches(event.phase, event.touches);
+        }
+        cancelTouchesIfAsked();
+    }
+}
+
+void SceneRunner::deliverTouches(EventDispatcher::TouchPhase phase,
+                                 const std::vector<std::pair<int, Vec2>>& points) {
+    using Phase = EventDispatcher::TouchPhase;
+    if (phase == Phase::Began) {
+        // A touch that begins again without having ended: whoever held the old one lets go.
+        std::vector<Touch*> stale;
+        for (const auto& [id, point] : points) {
+            auto found = impl_->touches.find(id);
+            if (found != impl_->touches.end()) {
+                stale.push_back(&found->second);
+            }
+        }
+        if (!stale.empty()) {
+            dispatcher_.dispatchTouches(Phase::Cancelled, stale);
+            for (const auto& [id, point] : points) {
+                impl_->touches.erase(id);
+            }
+        }
+    }
     const Size frame = runningFrame();
     auto inFrame = [frame](Vec2 p) {
         return p.x >= 0 && p.x <= frame.width && p.y >= 0 && p.y <= frame.height;
     };
-    for (QueuedEvent& event : events) {
-        if (event.isKey) {
-            dispatcher_.dispatchKeyReleased(event.key);
-            continue;
-        }
-        if (event.isWheel) {
-            dispatcher_.dispatchWheel(event.touches.front().second, event.notches);
-            continue;
-        }
-        std::vector<Touch*> touches;
-        for (auto& [id, point] : event.touches) {
-            auto found = impl_->touches.find(id);
-            if (event.phase == Phase::Began) {
-                if (!inFrame(point)) {
-                    continue;  // a band beside the frame: nothing there takes touches
-                }
-                if (found != impl_->touches.end()) {
-                    impl_->touches.erase(found);
-                }
-                found = impl_->touches.emplace(id, Touch(id, point)).first;
-            } else if (found == impl_->touches.end()) {
-                continue;  // a move or lift of a touch that never began here
-            } else {
-                found->second.moveTo(point);
+    std::vector<Touch*> touches;
+    for (const auto& [id, point] : points) {
+        auto found = impl_->touches.find(id);
+        if (phase == Phase::Began) {
+            if (!inFrame(point)) {
+                continue;  // a band beside the frame: nothing there takes touches
             }
-            touches.push_back(&found->second);
+            found = impl_->touches.emplace(id, Touch(id, point)).first;
+        } else if (found == impl_->touches.end()) {
+            continue;  // a move or lift of a touch that never began here, or was cancelled
+        } else {
+            found->second.moveTo(point);
         }
-        if (!touches.empty()) {
-            dispatcher_.dispatchTouches(event.phase, touches);
-        }
-        if (event.phase == Phase::Ended || event.phase == Phase::Cancelled) {
-            for (auto& [id, point] : event.touches) {
-                impl_->touches.erase(id);
-            }
+        touches.push_back(&found->second);
+    }
+    if (touches.empty()) {
+        return;
+    }
+    dispatcher_.dispatchTouches(phase, touches);
+    if (phase == Phase::Ended || phase == Phase::Cancelled) {
+        for (Touch* touch : touches) {
+            impl_->touches.erase(touch->getId());
         }
     }
 }
@@ -462,6 +504,7 @@ void SceneRunner::reset() {
     replaceScene(nullptr);
     impl_->events.clear();
     impl_->touches.clear();
+    impl_->cancelAsked = false;
     impl_->actions.clear();
     impl_->scheduler.clear();
     ReleasePool::instance().drain();

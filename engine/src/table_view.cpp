@@ -21,6 +21,10 @@ constexpr float kOverscrollFriction = 25;
 // How fast an overscrolled list springs back (per second, exponential).
 constexpr float kSpring = 12;
 constexpr float kStopSpeed = 10;  // units per second
+// A list moving slower than this looks still: under 2 units a frame, and a fling this slow
+// coasts less than 40 units more (a quarter of a row). A touch then stops it and is also a
+// press, because the player is aiming at the row under the finger, not stopping the list.
+constexpr float kStillSpeed = 100;  // units per second
 // Dragging past an end moves the list by this fraction of the finger's travel.
 constexpr float kRubberBand = 0.5f;
 
@@ -37,7 +41,7 @@ void placeCorner(Node* node, Vec2 corner) {
 
 }  // namespace
 
-bool TableView::init(TableViewDataSource* source, Size viewSize) {
+bool TableView::init(TableViewDataSource* source, Size viewSize, float startOffset) {
     if (!Layer::init()) {
         return false;
     }
@@ -59,6 +63,7 @@ bool TableView::init(TableViewDataSource* source, Size viewSize) {
     };
     SceneRunner::instance().getEventDispatcher().addListener(wheel, this);
     scheduleUpdate();
+    offset_ = startOffset;  // set before the first fill, so only the rows shown there are made
     reloadData();
     return true;
 }
@@ -95,6 +100,7 @@ void TableView::reloadData() {
     }
     offset_ = std::clamp(offset_, 0.0f, getMaxScrollOffset());
     velocity_ = 0;
+    speed_ = 0;
     layoutCells();
 }
 
@@ -121,6 +127,7 @@ TableViewCell* TableView::cellAtIndex(long idx) const {
 void TableView::setScrollOffset(float offset) {
     offset_ = std::clamp(offset, 0.0f, getMaxScrollOffset());
     velocity_ = 0;
+    speed_ = 0;
     layoutCells();
 }
 
@@ -259,13 +266,14 @@ bool TableView::onTouchBegan(Touch* touch) {
     if (touchId_ != -1 || !containsWorldPoint(touch->getLocation())) {
         return false;
     }
-    // A finger that stops a moving list only stops it, as on a phone: it presses no row.
-    const bool wasMoving = isScrolling();
+    // A finger that stops a visibly moving list only stops it, as on a phone: it presses no row.
+    const bool wasMoving = isScrolling() && speed_ >= kStillSpeed;
     touchId_ = touch->getId();
     touchStart_ = touchLast_ = touch->getLocation();
     dragging_ = true;
     touchMoved_ = false;
     velocity_ = 0;
+    speed_ = 0;
     dragDistance_ = 0;
     setTouchedCell(wasMoving ? nullptr : cellAtPoint(touch->getLocation()));
     if (touchedCell_ && delegate_) {
@@ -341,6 +349,7 @@ void TableView::update(float dt) {
     if (dragging_) {
         // The finger's speed, smoothed over the last frames, becomes the fling speed.
         velocity_ = touchMoved_ ? 0.6f * (dragDistance_ / dt) + 0.4f * velocity_ : 0;
+        speed_ = std::fabs(velocity_);
         dragDistance_ = 0;
         return;
     }
@@ -362,6 +371,7 @@ void TableView::update(float dt) {
             velocity_ = 0;
         }
     }
+    speed_ = std::fabs(offset_ - before) / dt;
     if (offset_ != before) {
         layoutCells();
     }

@@ -186,25 +186,46 @@ void GameLayer::updateStyle() {
     }
 }
 
-bool GameLayer::touchCell(const std::vector<engine::Touch*>& touches, int& cell) const {
-    if (touches.empty() || touches.front() == nullptr) {
-        return false;
-    }
-    const engine::Vec2 p = convertToNodeSpace(touches.front()->getLocation());
+engine::Vec2 GameLayer::boardPoint(const engine::Touch* touch) const {
+    return convertToNodeSpace(touch->getLocation());
+}
+
+bool GameLayer::isOnBoard(engine::Vec2 point) const {
     const engine::Size boardSize = getContentSize();
-    if (p.x < 0 || p.x > boardSize.width || p.y < 0 || p.y > boardSize.height) {
-        return false;
+    return point.x >= 0 && point.x <= boardSize.width && point.y >= 0 &&
+           point.y <= boardSize.height;
+}
+
+const engine::Touch* GameLayer::gestureTouchIn(const std::vector<engine::Touch*>& touches) const {
+    if (currentBall == nullptr) {
+        return nullptr;
     }
-    cell = GameOption::getInstance()->getIndex(p);
-    return cell >= 0 && cell < size * size;
+    for (const engine::Touch* touch : touches) {
+        if (touch != nullptr && touch->getId() == gestureTouch) {
+            return touch;
+        }
+    }
+    return nullptr;
 }
 
 void GameLayer::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event*) {
-    incMove = false;
-    int cell = 0;
-    if (!touchCell(touches, cell)) {
-        return;
+    if (currentBall != nullptr) {
+        return;  // another finger already draws
     }
+    incMove = false;
+    for (const engine::Touch* touch : touches) {
+        if (touch != nullptr && beginGesture(touch)) {
+            return;
+        }
+    }
+}
+
+bool GameLayer::beginGesture(const engine::Touch* touch) {
+    const engine::Vec2 point = boardPoint(touch);
+    if (!isOnBoard(point) || size <= 0) {
+        return false;
+    }
+    const int cell = GameOption::getInstance()->getIndex(point);
     if (Ball* ball = ballWithIndex(cell)) {
         currentBall = ball;
         if (Ball* partner = ball->getBallConnect()) {
@@ -216,39 +237,94 @@ void GameLayer::onTouchesBegan(const std::vector<engine::Touch*>& touches, engin
         owner->removeLineFromLine(line, false);
         currentBall = owner;
     }
-    if (currentBall != nullptr) {
-        for (Line* line : currentBall->linesDrawn()) {
-            line->setBackgroundHide(true);
-        }
+    if (currentBall == nullptr) {
+        return false;
     }
+    gestureTouch = touch->getId();
+    lastSample = point;
+    for (Line* segment : currentBall->linesDrawn()) {
+        segment->setBackgroundHide(true);
+    }
+    return true;
 }
 
 void GameLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
-    int cell = 0;
-    if (currentBall == nullptr || !touchCell(touches, cell)) {
-        return;
+    if (const engine::Touch* touch = gestureTouchIn(touches)) {
+        followFinger(boardPoint(touch));
     }
-    const Ball* ball = ballWithIndex(cell);
-    if (ball != nullptr && ball->getType() != currentBall->getType()) {
-        return;  // pipes do not pass through other pairs' dots
-    }
-    addLine(currentBall, cell);
 }
 
-void GameLayer::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {
-    commitHides();
-    if (currentBall != nullptr) {
-        for (Line* line : currentBall->linesDrawn()) {
-            line->setBackgroundHide(false);
+void GameLayer::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event*) {
+    if (const engine::Touch* touch = gestureTouchIn(touches)) {
+        // Where the finger lifts is its last sample.
+        followFinger(boardPoint(touch));
+        endGesture();
+    }
+}
+
+void GameLayer::onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event*) {
+    // A cancel carries no sample to trust: the gesture ends where the finger was last seen.
+    if (gestureTouchIn(touches) != nullptr) {
+        endGesture();
+    }
+}
+
+TrackAxis GameLayer::cornerAxis(engine::Vec2 point) const {
+    const std::vector<Line*>& pipe = currentBall->linesDrawn();
+    GameOption* option = GameOption::getInstance();
+    // A finger that strayed from the pipe's end has no direction to keep.
+    if (pipe.size() < 2 || option->getIndex(lastSample) != pipe.back()->getIndex()) {
+        return TrackAxis::X;
+    }
+    const engine::Vec2 step = option->getPoint(pipe.back()->getIndex()) -
+                              option->getPoint(pipe[pipe.size() - 2]->getIndex());
+    const engine::Vec2 track = point - lastSample;
+    // Straight on when the track goes on the pipe's way; turning first when it doubles back.
+    if (step.y == 0) {
+        return step.x * track.x > 0 ? TrackAxis::X : TrackAxis::Y;
+    }
+    return step.y * track.y > 0 ? TrackAxis::Y : TrackAxis::X;
+}
+
+void GameLayer::followFinger(engine::Vec2 point) {
+    GameOption* option = GameOption::getInstance();
+    const float cellSize = option->getCellSize();
+    for (const GridSquare& square :
+         squaresAlongTrack(lastSample, point, cellSize, size, cornerAxis(point))) {
+        const engine::Vec2 centre{(square.column + 0.5f) * cellSize,
+                                  (square.row + 0.5f) * cellSize};
+        if (!drawStep(option->getIndex(centre))) {
+            break;
         }
     }
-    currentBall = nullptr;
+    lastSample = point;
 }
 
-void GameLayer::onTouchesCancelled(const std::vector<engine::Touch*>&, engine::Event*) {
-    // The drawn pipe's squares stay hidden until its next gesture ends.
+bool GameLayer::drawStep(int cell) {
+    const Ball* ball = ballWithIndex(cell);
+    if (ball != nullptr && ball->getType() != currentBall->getType()) {
+        return false;  // pipes do not pass through other pairs' dots
+    }
+    addLine(currentBall, cell);
+    // Taken when the pipe now ends there: grown onto it, retreated to it, or already there.
+    const Line* end = currentBall->getLastLineDraw();
+    return end != nullptr && end->getIndex() == cell;
+}
+
+void GameLayer::endGesture() {
+    if (currentBall == nullptr) {
+        return;
+    }
     commitHides();
+    for (Line* line : currentBall->linesDrawn()) {
+        line->setBackgroundHide(false);
+    }
     currentBall = nullptr;
+    gestureTouch = -1;
+    if (gestureEnded) {
+        auto run = gestureEnded;  // the play screen may finish the level from here
+        run();
+    }
 }
 
 void GameLayer::commitHides() {

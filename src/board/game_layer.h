@@ -1,8 +1,11 @@
 // GameLayer: the board of the level being played and the gesture rules that draw on it.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
+#include "board/finger_track.h"
 #include "engine/events.h"
 #include "engine/layer.h"
 
@@ -22,12 +25,23 @@ public:
     using engine::ColorLayer::init;
     bool init() override;
 
-    // The play screen forwards its touches here; begin and move use only the first touch.
+    // The play screen forwards its touches here. A gesture belongs to the finger that began it:
+    // until that finger lifts, every other finger is ignored.
     virtual void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
     virtual void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);
     virtual void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event);
     virtual void onTouchesCancelled(const std::vector<engine::Touch*>& touches,
                                     engine::Event* event);
+
+    // A pipe is being drawn: a finger owns a gesture.
+    bool isDrawing() const { return currentBall != nullptr; }
+    // Ends the gesture in progress as a lift of its finger on its last sample would, for when
+    // the board stops taking input (pause, an overlay). Nothing happens between gestures.
+    void endGesture();
+    // Called each time a gesture ends, however it ends; isIncMove() then tells about it.
+    void setGestureEndedCallback(std::function<void()> callback) {
+        gestureEnded = std::move(callback);
+    }
 
     // The gesture that just ended was a move.
     bool isIncMove() const { return incMove; }
@@ -59,8 +73,21 @@ private:
     void addDesign();
     void addBackgroundNode(uint8_t alpha);
     void addPairs();
-    // Board coordinates of the first touch; false when it is off the board.
-    bool touchCell(const std::vector<engine::Touch*>& touches, int& cell) const;
+    // A gesture begins when the touch lands on a dot or a pipe; false when it starts nothing.
+    bool beginGesture(const engine::Touch* touch);
+    // Every cell the finger's track from its last sample to `point` enters is a drawing step,
+    // in order, until one is refused.
+    void followFinger(engine::Vec2 point);
+    // Which way the track to `point` goes first where it passes exactly through a corner: on
+    // along the drawn pipe when the finger is at its end and goes on its way, so a corner cut
+    // short turns on the corner cell; across when it doubles back; along x when it strayed.
+    TrackAxis cornerAxis(engine::Vec2 point) const;
+    // One drawing step for the finger entering `cell`; false when the rules refuse it.
+    bool drawStep(int cell);
+    // The touch of the finger that owns the gesture, when the list holds it.
+    const engine::Touch* gestureTouchIn(const std::vector<engine::Touch*>& touches) const;
+    engine::Vec2 boardPoint(const engine::Touch* touch) const;
+    bool isOnBoard(engine::Vec2 point) const;
     void commitHides();
 
     engine::Layer* hintLayer = nullptr;
@@ -70,6 +97,9 @@ private:
     std::vector<Bridge*> bridges;
     Ball* lastBall = nullptr;
     Ball* currentBall = nullptr;
+    int gestureTouch = -1;    // id of the finger that owns the gesture
+    engine::Vec2 lastSample;  // that finger's last location, in board coordinates
+    std::function<void()> gestureEnded;
     engine::Layer* gridLayer = nullptr;
     int size = 0;
 };

@@ -203,6 +203,8 @@ void Common::addOverlayMenu(engine::Node* node, int zOrder) {
     catcher->setPosition(0.5f * window.width, 0.5f * window.height);
     auto* menu = engine::Menu::create({catcher});
     menu->setPosition(0, 0);
+    // Whatever a finger held down under the overlay when it opened lets go, unfired.
+    menu->setModal(true);
     node->addChild(menu, zOrder);
 }
 

@@ -24,6 +24,14 @@ const std::string& PlatformHelper::hostClass() {
     return gHostClass;
 }
 
+bool PlatformHelper::hasExit() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
+#endif
+}
+
 void PlatformHelper::openRate() {
 #ifndef __EMSCRIPTEN__
     // Inside the app (or wherever a Java VM hosts the library) the host activity decides.

@@ -133,6 +133,7 @@ void GamePlayScene::addDesign() {
     if (gameLayer != nullptr) {
         board = gameLayer->getContentSize();
         gameLayer->setScale(0.99f);
+        gameLayer->setGestureEndedCallback([this] { gestureEnded(); });
         gameLayer->setPosition(0.5f * w - 0.5f * board.width, 0.5f * h - 0.5f * board.height);
         addChild(gameLayer, 2);
     } else {
@@ -180,9 +181,9 @@ void GamePlayScene::addMenuItem() {
                                              [this](engine::Node*) { useHint(); });
     hintButton->setPosition(0.9f * w, y);
 
-    auto* menu = engine::Menu::create({pause, previous, replay, next, hintButton});
-    menu->setPosition(0, 0);
-    addChild(menu);
+    buttonMenu = engine::Menu::create({pause, previous, replay, next, hintButton});
+    buttonMenu->setPosition(0, 0);
+    addChild(buttonMenu);
 
     updateItemHint(
         engine::Settings::instance().getInt(setting::kHintCount, setting::kHintCountDefault));
@@ -227,6 +228,13 @@ engine::ImageButton* GamePlayScene::createLevelButton(const std::string& normalF
 }
 
 void GamePlayScene::openPause(const char* sound) {
+    // The board takes no input while paused, so a gesture in progress ends here, as a lift.
+    if (gameLayer != nullptr) {
+        gameLayer->endGesture();
+    }
+    if (isFinished) {
+        return;  // that gesture cleared the level: its overlay comes instead
+    }
     isPaused = true;
     if (auto* pause = PauseLayer::create()) {
         addChild(pause, kPauseZ);
@@ -283,16 +291,8 @@ void GamePlayScene::onTouchesMoved(const std::vector<engine::Touch*>& touches,
 
 void GamePlayScene::onTouchesEnded(const std::vector<engine::Touch*>& touches,
                                    engine::Event* event) {
-    if (isPaused || gameLayer == nullptr) {
-        return;
-    }
-    gameLayer->onTouchesEnded(touches, event);
-    if (gameLayer->isIncMove()) {
-        ++moveCount;
-        moveLabel->setString("Move:" + std::to_string(moveCount));
-    }
-    if (gameLayer->isLevelFinish()) {
-        finishLevel();
+    if (!isPaused && gameLayer != nullptr) {
+        gameLayer->onTouchesEnded(touches, event);
     }
 }
 
@@ -300,6 +300,19 @@ void GamePlayScene::onTouchesCancelled(const std::vector<engine::Touch*>& touche
                                        engine::Event* event) {
     if (!isPaused && gameLayer != nullptr) {
         gameLayer->onTouchesCancelled(touches, event);
+    }
+}
+
+void GamePlayScene::gestureEnded() {
+    if (isFinished) {
+        return;
+    }
+    if (gameLayer->isIncMove()) {
+        ++moveCount;
+        moveLabel->setString("Move:" + std::to_string(moveCount));
+    }
+    if (gameLayer->isLevelFinish()) {
+        finishLevel();
     }
 }
 
@@ -312,7 +325,15 @@ void GamePlayScene::update(float dt) {
 }
 
 void GamePlayScene::finishLevel() {
+    isFinished = true;
     unscheduleUpdate();
+    // Until the overlay covers them next frame, the buttons must not act on a solved board,
+    // nor leave it before its result is recorded.
+    for (engine::Node* child : buttonMenu->getChildren()) {
+        if (auto* button = dynamic_cast<engine::MenuItem*>(child)) {
+            button->setEnabled(false);
+        }
+    }
     engine::SceneRunner::instance().getEventDispatcher().removeListenersForNode(this);
     // On a later frame than the touch that cleared the level.
     runAction(engine::Sequence::create(

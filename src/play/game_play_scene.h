@@ -49,6 +49,8 @@ public:
 private:
     void rememberLastLevel(int level);
     void openPause(const char* sound);
+    // The board's gesture is over: count the move, clear the level when it is solved.
+    void gestureEnded();
     void finishLevel();
     void finishStep();
     void useHint();
@@ -56,6 +58,7 @@ private:
     int moveCount = 0;
     float playTime = 0;
     bool isPaused = false;
+    bool isFinished = false;
     engine::Sprite* backgroundSprite = nullptr;
     GameLayer* gameLayer = nullptr;
     engine::Label* moveLabel = nullptr;
@@ -63,4 +66,5 @@ private:
     engine::Label* timeLabel = nullptr;
     engine::Label* bestTimeLabel = nullptr;
     engine::ImageButton* hintButton = nullptr;
+    engine::Menu* buttonMenu = nullptr;
 };

@@ -58,25 +58,24 @@ void LevelSelectScene::addDesign() {
 
     const int grid = selection::storedGrid();
     firstUnsolved_ = DataHelper::firstUnsolvedLevel(mode, grid, selection::levelCount(mode, grid));
-    addTable(kTitleSpace);
     // Back where the player last was in this grid, or else at the level to play next.
     const int last = engine::Settings::instance().getInt(setting::lastLevelKey(mode, grid),
                                                          setting::kLastLevelNone);
-    showLevel(last != setting::kLastLevelNone ? last : firstUnsolved_);
+    addTable(kTitleSpace, offsetShowing(last != setting::kLastLevelNone ? last : firstUnsolved_,
+                                        window.height - kTitleSpace));
 
     addMenuItem();
     addBackKey();
 }
 
-void LevelSelectScene::showLevel(int level) {
-    engine::TableView* table = getTable();
-    const long rows = table->getDataSource()->numberOfCellsInTableView(table);
+float LevelSelectScene::offsetShowing(int level, float viewHeight) {
+    const long rows = numberOfCellsInTableView(nullptr);
     if (level < 0 || rows == 0) {
-        return;
+        return 0;
     }
+    // The level's row in the middle of the view; the table clamps it at the ends.
     const long row = std::min<long>(level / kBoxesPerRow, rows - 1);
-    table->setScrollOffset(row * kRowHeight + 0.5f * kRowHeight -
-                           0.5f * table->getViewSize().height);
+    return row * kRowHeight + 0.5f * kRowHeight - 0.5f * viewHeight;
 }
 
 void LevelSelectScene::addMenuItem() {

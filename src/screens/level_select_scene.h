@@ -31,9 +31,9 @@ protected:
 private:
     void addMenuItem();
     void addBackKey();
-    // Scrolls the list so that the row of `level` stands in the middle of the view (as far as
-    // the list's ends allow).
-    void showLevel(int level);
+    // The scroll offset that puts the row of `level` in the middle of a view that high (the
+    // table keeps it within the list's ends); 0 for no level.
+    float offsetShowing(int level, float viewHeight);
 
     int firstUnsolved_ = -1;
 };

@@ -96,7 +96,7 @@ void MainMenuScene::addMenuItem() {
 
     engine::KeyListener* keys = engine::KeyListener::create();
     keys->onKeyReleased = [](engine::KeyCode code, engine::Event*) {
-        if (code == engine::KeyCode::Back) {
+        if (code == engine::KeyCode::Back && PlatformHelper::hasExit()) {
             engine::SceneRunner::instance().end(0);
         }
     };

@@ -14,11 +14,12 @@ engine::Size SelectionLayer::tableCellSizeForIndex(engine::TableView*, long) {
     return {engine::SceneRunner::instance().getWindowSize().width, rowHeight()};
 }
 
-void SelectionLayer::addTable(float titleSpace) {
+void SelectionLayer::addTable(float titleSpace, float startOffset) {
     engine::Size window = engine::SceneRunner::instance().getWindowSize();
-    table_ = engine::TableView::create(this, {window.width, window.height - titleSpace});
+    table_ =
+        engine::TableView::create(this, {window.width, window.height - titleSpace}, startOffset);
     table_->setDelegate(this);
     table_->setPosition(0, 0);
     addChild(table_);
-    table_->reloadData();
+    // The table fills itself when it is created: one query per row shown, once.
 }

@@ -19,8 +19,9 @@ public:
 
 protected:
     virtual float rowHeight() const = 0;
-    // The table fills the window below `titleSpace` and is loaded at once.
-    void addTable(float titleSpace);
+    // The table fills the window below `titleSpace`; its rows are loaded at once, once,
+    // scrolled to startOffset.
+    void addTable(float titleSpace, float startOffset = 0);
 
 private:
     engine::TableView* table_ = nullptr;

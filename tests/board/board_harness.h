@@ -20,6 +20,16 @@ namespace board_test {
 
 using Phase = engine::EventDispatcher::TouchPhase;
 
+constexpr int kOffBoard = -1;  // a cell that stands for a point above the board
+
+// One touch event of a test script.
+struct ScriptedTouch {
+    char phase;  // d(own), m(ove), u(p), c(ancel)
+    int cell;    // or kOffBoard
+    int finger = 0;
+    float dy = 0;  // the point this far above the cell's centre on screen
+};
+
 // Header "N,0,0,N*N[,bridges]" and one path per pair.
 inline LevelRecord makeLevel(int size, const std::vector<std::vector<int>>& paths,
                              const std::string& bridges = "") {
@@ -35,6 +45,15 @@ inline LevelRecord makeLevel(int size, const std::vector<std::vector<int>>& path
         }
     }
     return record;
+}
+
+// 5 × 5, three pairs: 0-5 and 10-15 snake through two rows each (so 0 and 5 also touch
+// directly), 20-24 runs along the bottom row. On screen cell 0 is the top-right corner, cells
+// 1 to 4 run down the right edge and 20 to 24 down the left edge.
+inline LevelRecord snakeLevel() {
+    return makeLevel(5, {{0, 1, 2, 3, 4, 9, 8, 7, 6, 5},
+                         {10, 11, 12, 13, 14, 19, 18, 17, 16, 15},
+                         {20, 21, 22, 23, 24}});
 }
 
 inline GameOption& levelOptions() {
@@ -55,6 +74,10 @@ public:
         scene->addChild(screen);
         board = GameLayer::create();
         board->setScale(0.99f);
+        // As the play screen counts them.
+        moves = 0;
+        GameLayer* counted = board;
+        board->setGestureEndedCallback([this, counted] { moves += counted->isIncMove() ? 1 : 0; });
         const engine::Size window = runner.getWindowSize();
         const engine::Size size = board->getContentSize();
         board->setPosition(0.5f * window.width - 0.5f * size.width,
@@ -94,9 +117,11 @@ public:
         return board->convertToWorldSpace(GameOption::getInstance()->getPoint(cell));
     }
 
-    void queue(Phase phase, int cell) { queuePoint(phase, screenPoint(cell)); }
-    void queuePoint(Phase phase, engine::Vec2 point) {
-        engine::SceneRunner::instance().queueTouch(phase, 0, point);
+    void queue(Phase phase, int cell, int finger = 0) {
+        queuePoint(phase, screenPoint(cell), finger);
+    }
+    void queuePoint(Phase phase, engine::Vec2 point, int finger = 0) {
+        engine::SceneRunner::instance().queueTouch(phase, finger, point);
     }
     void frame() {
         engine::SceneRunner& runner = engine::SceneRunner::instance();
@@ -122,6 +147,21 @@ public:
         frame();
     }
 
+    // Each touch in a frame of its own.
+    void play(const std::vector<ScriptedTouch>& touches) {
+        for (const ScriptedTouch& t : touches) {
+            const Phase phase = t.phase == 'd'   ? Phase::Began
+                                : t.phase == 'm' ? Phase::Moved
+                                : t.phase == 'u' ? Phase::Ended
+                                                 : Phase::Cancelled;
+            const engine::Vec2 point = t.cell == kOffBoard
+                                           ? engine::Vec2(384, 1300)
+                                           : screenPoint(t.cell) + engine::Vec2(0, t.dy);
+            queuePoint(phase, point, t.finger);
+            frame();
+        }
+    }
+
     Ball* dotOn(int cell) const { return board->ballWithIndex(cell); }
 
     // Cells of the pipe drawn from the dot on `cell`.
@@ -145,6 +185,7 @@ public:
     }
 
     GameLayer* board = nullptr;
+    int moves = 0;  // gestures that ended as moves
 };
 
 // Engine up without drawing for every test of a suite.

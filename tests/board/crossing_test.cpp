@@ -168,18 +168,20 @@ TEST_F(CrossingTest, CrossingHidesTheCrossedPipeFromTheCrossingOn) {
     }
 }
 
-TEST_F(CrossingTest, CancelCommitsButKeepsTheDrawnSquaresHidden) {
+TEST_F(CrossingTest, CancelledTouchEndsTheGestureAsALift) {
     scene.open(bridgeLevel());
     scene.drag({10, 11, 12, 13, 14});
     scene.drag({2, 7, 8, 13}, false);
-    scene.touch(Phase::Cancelled, 13);
+    // Wherever the cancel says the finger was, the gesture ends on its last sample.
+    scene.touch(Phase::Cancelled, 14);
     EXPECT_EQ(scene.pipe(10), (std::vector<int>{10, 11, 12}));
-    EXPECT_EQ(scene.board->getCurrentBall(), nullptr);
-    for (const Line* line : scene.dotOn(2)->linesDrawn()) {
-        EXPECT_TRUE(line->isBackgroundHide());
-    }
-    for (const Line* line : scene.dotOn(10)->linesDrawn()) {
-        EXPECT_FALSE(line->isBackgroundHide());
+    EXPECT_EQ(scene.pipe(2), (std::vector<int>{2, 7, 8, 13}));
+    EXPECT_FALSE(scene.board->isDrawing());
+    for (int dot : {2, 10}) {
+        for (const Line* line : scene.dotOn(dot)->linesDrawn()) {
+            EXPECT_FALSE(line->isBackgroundHide());
+            EXPECT_FALSE(line->isHideLine());
+        }
     }
 }
 

@@ -8,60 +8,28 @@ using namespace board_test;
 
 namespace {
 
-// 5 × 5, three pairs: 0-5 and 10-15 snake through two rows each (so 0 and 5 also touch
-// directly), 20-24 runs along the bottom row.
-LevelRecord snakeLevel() {
-    return makeLevel(5, {{0, 1, 2, 3, 4, 9, 8, 7, 6, 5},
-                         {10, 11, 12, 13, 14, 19, 18, 17, 16, 15},
-                         {20, 21, 22, 23, 24}});
-}
-
-constexpr int kOff = -1;  // a point off the board
-
-struct Step {
-    char phase;  // d(own), m(ove), u(p), c(ancel)
-    int cell;
-};
+constexpr int kOff = kOffBoard;
 
 struct PipeCase {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<ScriptedTouch> steps;
     int dot;  // the dot whose pipe is checked
     std::vector<int> expected;
 };
 
-class GestureTest : public BoardTest {
-protected:
-    void play(const std::vector<Step>& steps) {
-        for (const Step& step : steps) {
-            Phase phase = step.phase == 'd'   ? Phase::Began
-                          : step.phase == 'm' ? Phase::Moved
-                          : step.phase == 'u' ? Phase::Ended
-                                              : Phase::Cancelled;
-            if (step.cell == kOff) {
-                scene.queuePoint(phase, {384, 1300});
-            } else {
-                scene.queue(phase, step.cell);
-            }
-            scene.frame();
-        }
-    }
-};
+using GestureTest = BoardTest;
 
-TEST_F(GestureTest, FingerStepsFollowTheExtensionRules) {
+TEST_F(GestureTest, EveryCellTheFingerEntersIsOneStep) {
     const PipeCase cases[] = {
-        {"diagonal refused", {{'d', 0}, {'m', 6}}, 0, {0}},
-        {"two-cell jump refused", {{'d', 0}, {'m', 2}}, 0, {0}},
-        {"jump waits for the finger to come back",
-         {{'d', 0}, {'m', 2}, {'m', 1}, {'m', 2}},
+        {"two cells in one sample", {{'d', 0}, {'m', 2}}, 0, {0, 1, 2}},
+        {"a diagonal sample through a corner goes on along x first",
+         {{'d', 0}, {'m', 6}},
          0,
-         {0, 1, 2}},
-        {"retreat onto an earlier cell",
-         {{'d', 0}, {'m', 1}, {'m', 2}, {'m', 3}, {'m', 4}, {'m', 9}, {'m', 2}},
-         0,
-         {0, 1, 2}},
+         {0, 1, 6}},
+        {"retreat along the pipe in one sample", {{'d', 0}, {'m', 4}, {'m', 1}}, 0, {0, 1}},
         {"back onto its own dot", {{'d', 0}, {'m', 1}, {'m', 2}, {'m', 1}, {'m', 0}}, 0, {0}},
         {"complete pipe refuses", {{'d', 0}, {'m', 5}, {'m', 6}}, 0, {0, 5}},
+        {"completing ends the sample's walk", {{'d', 0}, {'m', 10}}, 0, {0, 5}},
         {"complete pipe grows after a retreat",
          {{'d', 0}, {'m', 5}, {'m', 0}, {'m', 1}},
          0,
@@ -70,19 +38,30 @@ TEST_F(GestureTest, FingerStepsFollowTheExtensionRules) {
          {{'d', 0}, {'m', 1}, {'m', 6}, {'m', 11}, {'m', 10}, {'m', 16}},
          0,
          {0, 1, 6, 11, 16}},
+        {"a refused cell ends the sample's walk", {{'d', 20}, {'m', 5}}, 20, {20}},
+        {"the pipe waits until the finger comes back next to it",
+         {{'d', 20}, {'m', 10}, {'m', 11}, {'m', 16}, {'m', 21}},
+         20,
+         {20, 21}},
         {"drawing from the second dot", {{'d', 5}, {'m', 6}, {'m', 7}}, 5, {5, 6, 7}},
         {"begin on an empty cell starts nothing", {{'d', 1}, {'m', 0}, {'m', 5}}, 0, {}},
         {"begin off the board starts nothing", {{'d', kOff}, {'m', 0}, {'m', 1}}, 0, {}},
         {"moves after the lift draw nothing", {{'d', 0}, {'m', 1}, {'u', 1}, {'m', 2}}, 0, {0, 1}},
-        {"finger off the board is ignored",
-         {{'d', 0}, {'m', 1}, {'m', kOff}, {'m', 2}},
+        {"a sample off the board draws up to its edge",
+         {{'d', 20}, {'m', 21}, {'m', 21, 0, -1000}},
+         20,
+         {20, 21, 22, 23, 24}},
+        {"the finger coming back on the board goes on where it enters",
+         {{'d', 0}, {'m', 0, 0, 200}, {'m', 1}},
          0,
-         {0, 1, 2}},
+         {0, 1}},
+        {"where the finger lifts is its last sample", {{'d', 20}, {'u', 22}}, 20, {20, 21, 22}},
+        {"a cancel is no sample", {{'d', 20}, {'m', 21}, {'c', 23}}, 20, {20, 21}},
     };
     for (const PipeCase& c : cases) {
         SCOPED_TRACE(c.name);
         scene.open(snakeLevel());
-        play(c.steps);
+        scene.play(c.steps);
         EXPECT_EQ(scene.pipe(c.dot), c.expected);
     }
 }
@@ -135,8 +114,8 @@ TEST_F(GestureTest, AMoveIsAnAdditionToAnotherDotsPipe) {
         {"the partner dot goes on", {5, 6}, false},
         {"back to the first dot", {0}, true},
         {"cut in the middle of another pipe", {11}, false},
-        {"refused cells only", {11, 17}, false},
-        {"that pipe grows", {11, 16}, true},
+        {"refused cells only", {10, 5}, false},
+        {"that pipe grows", {10, 11, 16}, true},
         {"completing the same pipe, then another pair's dot", {16, 15, 20}, false},
     };
     scene.open(snakeLevel());

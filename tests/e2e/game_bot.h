@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/swipe_samples.h"
 #include "board/board_dump.h"
 #include "board/game_layer.h"
 #include "engine/automation.h"
@@ -214,6 +215,10 @@ public:
         engine::SceneRunner::instance().queueKeyReleased(static_cast<engine::KeyCode>(code));
         frames(1);
     }
+    // How the bot draws a pair: a move event on every cell, or a quick swipe.
+    enum class Stroke { EveryCell, Swipe };
+    Stroke stroke = Stroke::EveryCell;
+
     // Finger down on the first point, one move event per later point, up on the last.
     void drag(const std::vector<engine::Vec2>& points) {
         using Phase = engine::EventDispatcher::TouchPhase;
@@ -225,6 +230,20 @@ public:
             touch(Phase::Moved, points[i]);
         }
         touch(Phase::Ended, points.back());
+    }
+    // A quick finger along the cells: down on the first, one sample at each turn, up on the
+    // last; the board fills in the cells between.
+    void swipe(const std::vector<int>& cells) {
+        using Phase = engine::EventDispatcher::TouchPhase;
+        const std::vector<int> samples = testsupport::swipeSamples(cells, 0);
+        if (samples.empty()) {
+            return;
+        }
+        touch(Phase::Began, cellPoint(samples.front()));
+        for (size_t i = 1; i + 1 < samples.size(); ++i) {
+            touch(Phase::Moved, cellPoint(samples[i]));
+        }
+        touch(Phase::Ended, cellPoint(samples.back()));
     }
 
     // --- observing -------------------------------------------------------------------------
@@ -424,7 +443,11 @@ public:
         }
         unsigned long lastUp = 0;
         for (size_t k = 0; k < solution.paths.size(); ++k) {
-            drag(route(solution.paths[k]));
+            if (stroke == Stroke::Swipe) {
+                swipe(solution.paths[k]);
+            } else {
+                drag(route(solution.paths[k]));
+            }
             lastUp = frameCount();
             bool last = k + 1 == solution.paths.size();
             if (board().value("finished", false) != last) {

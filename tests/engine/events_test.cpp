@@ -299,3 +299,59 @@ TEST_F(DispatchTest, RemovingListenersAndNodesDuringDispatchIsSafe) {
     EXPECT_TRUE(belowLog.lines.empty());
     EXPECT_EQ(runner().getEventDispatcher().listenerCount(), before - 2);
 }
+
+TEST_F(DispatchTest, AModalMenuCancelsEveryTouchThatWasDownWhenItOpened) {
+    TouchLog log;
+    log.listen(scene);
+    int held = 0;
+    scene->addChild(Menu::create({squareButton({200, 200}, &held)}));
+    // A button whose lift opens a full-window modal overlay, as a pause button does.
+    auto* overlay = Layer::create();
+    overlay->retain();
+    int shielded = 0;
+    auto* catcher =
+        NodeButton::create(ColorLayer::create(Rgba(0, 0, 0, 0)),
+                           ColorLayer::create(Rgba(0, 0, 0, 0)), [&](Node*) { ++shielded; });
+    catcher->setPosition(384, 683);
+    auto* modal = Menu::create({catcher});
+    modal->setModal(true);
+    overlay->addChild(modal);
+    int opened = 0;
+    auto* opener = squareButton({600, 600}, &opened);
+    opener->setCallback([&](Node*) {
+        ++opened;
+        scene->addChild(overlay, 10);
+    });
+    scene->addChild(Menu::create({opener}));
+
+    touch(Phase::Began, {200, 200}, 1);  // held on the button below
+    touch(Phase::Began, {400, 100}, 2);  // drawing somewhere, heard by the multi-touch listener
+    tap({600, 600});                     // the third finger opens the overlay
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"began 2", "cancelled 2"}));
+    // The held fingers lift: their touches are over, nothing fires and nothing is heard.
+    touch(Phase::Moved, {410, 110}, 2);
+    touch(Phase::Ended, {200, 200}, 1);
+    touch(Phase::Ended, {410, 110}, 2);
+    EXPECT_EQ(held, 0);
+    EXPECT_EQ(shielded, 0);
+    EXPECT_EQ(log.lines.size(), 2u);
+    tap({200, 200});  // a new touch meets the overlay
+    EXPECT_EQ(shielded, 1);
+    EXPECT_EQ(held, 0);
+    overlay->release();
+}
+
+TEST_F(DispatchTest, ATouchThatBeginsAgainWithoutEndingIsCancelledFirst) {
+    TouchLog log;
+    log.listen(scene);
+    int held = 0;
+    scene->addChild(Menu::create({squareButton({200, 200}, &held)}));
+    touch(Phase::Began, {200, 200});
+    touch(Phase::Began, {500, 500});  // the same id again: the button lets go of the old one
+    touch(Phase::Ended, {200, 200});
+    EXPECT_EQ(held, 0);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"began 0", "ended 0"}));
+    tap({200, 200});
+    EXPECT_EQ(held, 1);
+}

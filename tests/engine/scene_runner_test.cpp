@@ -164,3 +164,19 @@ TEST_F(SceneRunnerTest, WindowPixelsMapToTheDesignFrameWithYUp) {
     EXPECT_EQ(runner().windowToDesign(0, 0), Vec2(0, 1366));
     EXPECT_EQ(runner().windowToDesign(768, 1366), Vec2(768, 0));
 }
+
+TEST_F(SceneRunnerTest, GoingToTheBackgroundCancelsEveryTouch) {
+    std::vector<std::string> log;
+    listenTouches(scene, &log);
+    touch(Phase::Began, {100, 100});
+    touch(Phase::Began, {300, 100}, 1);
+    runner().stopLoop();
+    runner().startLoop();
+    touch(Phase::Moved, {110, 100});
+    touch(Phase::Ended, {310, 100}, 1);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[2].substr(0, 16), "cancelled 0@100,");
+    EXPECT_NE(log[2].find(" 1@300,"), std::string::npos);
+    touch(Phase::Began, {120, 100});  // a new touch after the return is heard again
+    EXPECT_EQ(log.size(), 4u);
+}

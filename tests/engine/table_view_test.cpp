@@ -268,3 +268,26 @@ TEST_F(TableViewTest, RowParkedWhileAnActionRunsOnItIsFreedWithTheScreen) {
     frames();
     EXPECT_EQ(Counted<TableViewCell>::alive(), 0);
 }
+
+TEST_F(TableViewTest, TapOnAListThatLooksStillIsATap) {
+    build(100);
+    drag({384, 200}, {384, 400}, 5);
+    // Let the fling die down until the list creeps by less than 100 units a second.
+    float before = table->getScrollOffset();
+    for (int i = 0; i < 600 && table->isScrolling(); ++i) {
+        frames();
+        const float speed = (table->getScrollOffset() - before) * 60;
+        before = table->getScrollOffset();
+        if (speed < 90) {
+            break;
+        }
+    }
+    ASSERT_TRUE(table->isScrolling());
+    rows.events.clear();
+    touch(Phase::Began, {384, 500});
+    EXPECT_FALSE(table->isScrolling());
+    touch(Phase::Ended, {384, 500});
+    ASSERT_EQ(rows.events.size(), 3u);
+    EXPECT_EQ(rows.events[0].substr(0, 5), "press");
+    EXPECT_EQ(rows.events[2].substr(0, 3), "tap");
+}

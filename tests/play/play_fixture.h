@@ -115,7 +115,7 @@ public:
     static engine::SceneRunner& runner() { return engine::SceneRunner::instance(); }
 
     // Opens the play screen of the stored selection, as level selection does.
-    GamePlayScene* openPlay(int mode = 0, int grid = 0, int level = 0) {
+    static GamePlayScene* openPlay(int mode = 0, int grid = 0, int level = 0) {
         settings().setInt("Mode_Select", mode);
         settings().setInt("Grid_Select", grid);
         settings().setInt("Level_Select", level);
@@ -167,8 +167,9 @@ public:
             runner().runFrame(kDt);
         }
     }
-    static void touch(engine::EventDispatcher::TouchPhase phase, engine::Vec2 point) {
-        runner().queueTouch(phase, 0, point);
+    static void touch(engine::EventDispatcher::TouchPhase phase, engine::Vec2 point,
+                      int finger = 0) {
+        runner().queueTouch(phase, finger, point);
         runner().runFrame(kDt);
     }
     static void tap(engine::Vec2 point) {

@@ -292,6 +292,35 @@ TEST_F(LevelSelectTest, MarksTheFirstUnsolvedLevelAndOpensThereOnAFirstVisit) {
     EXPECT_EQ(marked(), std::vector<int>{0});
 }
 
+TEST_F(LevelSelectTest, ATapWhileTheListOnlyCreepsOpensTheLevel) {
+    openLevels(0, 3, 150);
+    drag(boxPoint(5, 2), 300, 5);
+    touch(Phase::Ended, boxPoint(5, 2) + engine::Vec2(0, 300));
+    // A second and a half later the fling still runs, too slowly for the eye to follow.
+    frames(90);
+    float before = table()->getScrollOffset();
+    frames(1);
+    ASSERT_GT(table()->getScrollOffset(), before);
+    ASSERT_LT((table()->getScrollOffset() - before) * 60, 100);
+    // The box showing in the middle of the screen.
+    LevelSelectBox* aimed = nullptr;
+    engine::Vec2 point;
+    for (LevelSelectBox* box : nodesOf<LevelSelectBox>()) {
+        engine::Vec2 where = box->getParent()->convertToWorldSpace(box->getPosition());
+        if (box->isVisibleInTree() && std::fabs(where.y - 0.5f * kH) < 75) {
+            aimed = box;
+            point = where;
+        }
+    }
+    ASSERT_NE(aimed, nullptr);
+    const int level = aimed->getLevel();
+    touch(Phase::Began, point);
+    EXPECT_FLOAT_EQ(aimed->getBoxImage()->getScale(), LevelSelectBox::kPressedScale);
+    touch(Phase::Ended, point);
+    EXPECT_EQ(settings().getInt("Level_Select", -1), level);
+    EXPECT_NE(screen<GamePlayScene>(), nullptr);
+}
+
 class LevelSelectDrawnTest : public LevelSelectTest {
 protected:
     bool drawn() const override { return true; }

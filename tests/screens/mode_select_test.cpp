@@ -63,6 +63,19 @@ TEST_F(ModeSelectTest, CloseReactsBelowThePanelToo) {
     EXPECT_FALSE(settings().has("Mode_Select"));
 }
 
+TEST_F(ModeSelectTest, BackButtonHeldWhenThePopupOpensDoesNotFire) {
+    open(ModeSelectScene::createScene());
+    const engine::Vec2 back = backButton(false);
+    runner().queueTouch(Phase::Began, 1, back);
+    frames(1);
+    tap(modeRow(3));
+    ASSERT_TRUE(popupShown());
+    runner().queueTouch(Phase::Ended, 1, back);
+    frames(1);
+    EXPECT_NE(screen<ModeSelectScene>(), nullptr);
+    EXPECT_TRUE(popupShown());
+}
+
 TEST_F(ModeSelectTest, PlayableRowStoresTheModeAndOpensItsStages) {
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);

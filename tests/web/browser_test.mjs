@@ -123,6 +123,31 @@ class Game {
     return this.page.evaluate('Module.resumeMainLoop()');
   }
 
+  // Whether the game runs `count` more frames within `timeoutMs` (false once its loop stopped).
+  runsOn(count, timeoutMs = 10000) {
+    return this.page.evaluate(`new Promise((resolve) => {
+      const target = Module._dotweave_frame_count() + ${count};
+      const started = performance.now();
+      const poll = () => {
+        if (Module._dotweave_frame_count() >= target) {
+          resolve(true);
+        } else if (performance.now() - started > ${timeoutMs}) {
+          resolve(false);
+        } else {
+          requestAnimationFrame(poll);
+        }
+      };
+      poll();
+    })`);
+  }
+
+  // The desktop browser's back key.
+  async backKey() {
+    for (const type of ['keyDown', 'keyUp']) {
+      await this.page.send('Input.dispatchKeyEvent', {type, key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+    }
+  }
+
   // Resolves to performance.now() of the first frame drawn with `scene` running.
   waitForScene(scene, timeoutMs = 60000) {
     return this.page.evaluate(`new Promise((resolve, reject) => {
@@ -277,6 +302,16 @@ async function run(browser, url, viewport) {
     // (Headless Chromium lets a page start sound before any touch, so only the after is seen.)
     check(audioAfter === 'running', `sound runs after the first touch (${audioAfter})`);
     await expectScene(game, 'ModeSelectScene', 'play tapped');
+    // The back key reaches the game: back to the main menu. There a page cannot close itself,
+    // so the key leaves the game running.
+    await game.backKey();
+    await game.frames(10);
+    await expectScene(game, 'MainMenuScene', 'back key on mode selection');
+    await game.backKey();
+    check(await game.runsOn(30), 'the back key on the main menu leaves the game running');
+    await expectScene(game, 'MainMenuScene', 'back key on the main menu');
+    await game.tap([384, 683]);
+    await game.frames(30);
     await compareScreen(game, 1, '02-mode-select');
 
     await game.tap((f) => [384, f[1] - 226]);

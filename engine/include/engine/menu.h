@@ -79,6 +79,11 @@ public:
     bool init(const std::vector<MenuItem*>& items);
     void addItem(MenuItem* item) { addChild(item); }
     MenuItem* getSelectedItem() const { return selectedItem_; }
+    // A modal menu cancels every touch that is down when it enters the running scene: a
+    // button it covers must not fire for a finger that pressed it before.
+    void setModal(bool modal) { modal_ = modal; }
+    bool isModal() const { return modal_; }
+    void onEnter() override;
     void onExit() override;
     ~Menu() override;
 
@@ -93,6 +98,7 @@ private:
 
     MenuItem* selectedItem_ = nullptr;
     bool tracking_ = false;
+    bool modal_ = false;
 };
 
 }  // namespace engine

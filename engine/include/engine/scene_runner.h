@@ -66,7 +66,8 @@ public:
     void setFrameInterval(float seconds) { frameInterval_ = seconds; }
     float getFrameInterval() const { return frameInterval_; }
     unsigned long getFrameCount() const { return frameCount_; }
-    // Background: the loop stops; on return the first dt is one frame, not the time away.
+    // Background: the loop stops and every touch that is down is cancelled; on return the
+    // first dt is one frame, not the time away.
     void stopLoop();
     void startLoop();
     bool isLoopStopped() const { return loopStopped_; }
@@ -96,6 +97,10 @@ public:
     // A turn of the mouse wheel with the pointer at designPoint (see WheelListener).
     void queueWheel(Vec2 designPoint, float notches);
     size_t queuedEventCount() const;
+    // Cancels every touch that is down, for whoever hears it, once the event being delivered is
+    // over (or at the start of the next frame); later events of those touches reach nobody.
+    // For whatever starts covering the screen: nothing under it may act on an older touch.
+    void cancelTouches();
     // Maps a window point to design coordinates of the running scene's frame. A touch that
     // begins outside that frame (in a band beside it) reaches nothing.
     Vec2 windowToDesign(float px, float py) const;
@@ -123,6 +128,9 @@ public:
 private:
     SceneRunner();
     void deliverEvents();
+    void deliverTouches(EventDispatcher::TouchPhase phase,
+                        const std::vector<std::pair<int, Vec2>>& points);
+    void cancelTouchesIfAsked();
     void drawScene();
     Size runningFrame() const;
     struct Impl;

@@ -48,11 +48,13 @@ public:
 // its top. Each row's lower-left corner sits at its slot's lower-left corner.
 class TableView : public Layer {
 public:
-    static TableView* create(TableViewDataSource* source, Size viewSize) {
-        return createNode<TableView>(source, viewSize);
+    // Asks the data source for its rows at once, scrolled to startOffset (clamped to the
+    // rows); reloadData() only when they change.
+    static TableView* create(TableViewDataSource* source, Size viewSize, float startOffset = 0) {
+        return createNode<TableView>(source, viewSize, startOffset);
     }
     bool init() override { return Layer::init(); }
-    bool init(TableViewDataSource* source, Size viewSize);
+    bool init(TableViewDataSource* source, Size viewSize, float startOffset);
     ~TableView() override;
 
     void setDelegate(TableViewDelegate* delegate) { delegate_ = delegate; }
@@ -110,6 +112,7 @@ private:
     long cellCount_ = 0;
     float offset_ = 0;
     float velocity_ = 0;
+    float speed_ = 0;  // how fast the list moved in the last frame, fling or spring-back
     bool dragging_ = false;
     bool touchMoved_ = false;
     float dragDistance_ = 0;  // finger travel since the last update (for the fling speed)
