@@ -1,0 +1,47 @@
+// The stroke the first-level guide shows: which pair, from which end, and how the finger is
+// held so that it hides no dot on its way.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/types.h"
+
+// How the guide's finger picture is turned: clockwise degrees (0 points up), mirrored first.
+struct FingerPose {
+    float rotation = 0;
+    bool mirrored = false;
+};
+
+// One pair as the guide sees it, in the coordinates of the screen the finger is drawn on.
+struct GuidePair {
+    std::vector<engine::Vec2> path;  // its solution's cell centres, from one dot to the other
+    bool crossesBridge = false;
+};
+
+struct GuideStroke {
+    bool found = false;
+    size_t pair = 0;                 // index into the pairs given
+    bool reversed = false;           // drawn from the pair's other end
+    std::vector<engine::Vec2> path;  // where the fingertip goes, in order
+    FingerPose pose;
+    bool crossesBridge = false;
+    // Moments on the way (of a few per cell) at which the finger lies over a dot; 0 when the
+    // level leaves some way to hide none.
+    int coverings = 0;
+};
+
+// The finger picture's design size and its tip, from its top-left corner.
+inline constexpr engine::Size kGuideFingerSize{120, 160};
+inline constexpr engine::Vec2 kGuideFingerTip{41, 8};
+
+// Where the finger picture lies on screen with its tip at `tip`.
+engine::Rect guideFingerArea(engine::Vec2 tip, FingerPose pose, float scale);
+
+// The stroke to show among `pairs` (only those across a bridge when `acrossBridge` and there
+// are any): the one whose finger covers `dots` (their centres; radius `dotRadius`) least often,
+// the upright finger before the others, a stroke of about five cells before longer or shorter
+// ones. Not found when no pair has a path.
+GuideStroke chooseGuideStroke(const std::vector<GuidePair>& pairs,
+                              const std::vector<engine::Vec2>& dots, float dotRadius,
+                              float fingerScale, bool acrossBridge);
