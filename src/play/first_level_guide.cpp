@@ -25,6 +25,7 @@ constexpr float kHold = 0.5f;
 constexpr float kLeave = 0.35f;
 constexpr float kRest = 0.6f;
 constexpr float kPressedScale = 0.9f;
+constexpr float kSeeThrough = 0.3f;
 
 // The finger is drawn a cell high at most; it is made for a 5 x 5 board's cells.
 constexpr float kFingerCell = 150;
@@ -76,7 +77,7 @@ bool FirstLevelGuide::init(GameLayer* board, bool acrossBridge, engine::Vec2 cap
     }
     const float scale = board->getScreenScale();
     const float cell = option->getCellSize() * scale;
-    fingerScale = std::min(1.0f, cell / kFingerCell);
+    const float fingerScale = std::min(1.0f, cell / kFingerCell);
 
     // Everything in screen terms, from the level's own data: its pairs' solutions.
     auto onScreen = [board, option](int index) {
@@ -103,6 +104,12 @@ bool FirstLevelGuide::init(GameLayer* board, bool acrossBridge, engine::Vec2 cap
         return false;
     }
     const Ball* drawn = firstDots[stroke.pair];
+    for (const Ball* ball : balls) {
+        if (ball->getType() != drawn->getType()) {
+            otherDots.push_back(onScreen(ball->getIndex()));
+        }
+    }
+    dotRadius = kDotRadius * cell;
     std::vector<int> cells = drawn->getLineCorrect();
     if (stroke.reversed) {
         std::reverse(cells.begin(), cells.end());
@@ -175,21 +182,27 @@ void FirstLevelGuide::update(float dt) {
     } else {
         opacity = 0;
     }
-    finger->setPosition(tipAt(progress));
-    finger->setScale(fingerScale * (1 - (1 - kPressedScale) * pressed));
-    finger->setOpacity(static_cast<uint8_t>(std::lround(255 * opacity)));
+    const engine::Vec2 tip = tipAt(progress);
+    const float scale = stroke.scale * (1 - (1 - kPressedScale) * pressed);
+    finger->setPosition(getParent() != nullptr ? convertToNodeSpace(tip) : tip);
+    finger->setScale(scale);
     trail->setOpacity(static_cast<uint8_t>(std::lround(255 * opacity)));
+    // Where no way round another pair's dot was found, it shows through the finger.
+    const bool overDot = std::any_of(otherDots.begin(), otherDots.end(), [&](engine::Vec2 dot) {
+        return guideFingerCovers(tip, stroke.pose, scale, dot, dotRadius);
+    });
+    finger->setOpacity(
+        static_cast<uint8_t>(std::lround(255 * opacity * (overDot ? kSeeThrough : 1))));
     drawTrail(opacity > 0 ? progress : 0);
 }
 
 engine::Vec2 FirstLevelGuide::tipAt(float progress) const {
     const std::vector<engine::Vec2>& path = stroke.path;
     const size_t step = std::min(static_cast<size_t>(progress), path.size() - 1);
-    engine::Vec2 world = path[step];
-    if (step + 1 < path.size()) {
-        world = world + (path[step + 1] - world) * (progress - static_cast<float>(step));
+    if (step + 1 == path.size()) {
+        return path[step];
     }
-    return getParent() != nullptr ? convertToNodeSpace(world) : world;
+    return path[step] + (path[step + 1] - path[step]) * (progress - static_cast<float>(step));
 }
 
 void FirstLevelGuide::drawTrail(float progress) {

@@ -38,14 +38,15 @@ public:
 
 private:
     void addCaption(engine::Vec2 centre);
-    // The fingertip `progress` cells along the stroke, in the guide's coordinates.
+    // The fingertip `progress` cells along the stroke, on screen.
     engine::Vec2 tipAt(float progress) const;
     void drawTrail(float progress);
 
     GuideStroke stroke;
     std::vector<engine::Vec2> boardPath;  // the stroke's cells on the board
     engine::Rgba colour;
-    float fingerScale = 1;
+    std::vector<engine::Vec2> otherDots;  // the other pairs' dots, on screen
+    float dotRadius = 0;
     float time = 0;
     engine::Sprite* finger = nullptr;
     // On the board, under its dots; a plain reference, taken off by dismiss().

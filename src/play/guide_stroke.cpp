@@ -7,36 +7,22 @@
 
 namespace {
 
-// In order of preference: upright, then mirrored, pointing down, then sideways.
-constexpr FingerPose kPoses[] = {{0, false},   {0, true},   {180, false}, {180, true},
-                                 {270, false}, {270, true}, {90, false},  {90, true}};
+// In order of preference: upright, leaning as a hand from below would, then pointing down,
+// then sideways; each held by either hand (mirrored).
+constexpr FingerPose kPoses[] = {
+    {0, false},   {0, true},   {330, false}, {30, true},  {30, false},  {330, true},
+    {315, false}, {45, true},  {45, false},  {315, true}, {180, false}, {180, true},
+    {150, false}, {210, true}, {210, false}, {150, true}, {135, false}, {225, true},
+    {225, false}, {135, true}, {270, false}, {90, true},  {90, false},  {270, true}};
+// Smaller fingers for crowded boards, each tried only when the larger one cannot avoid a dot.
+constexpr float kScales[] = {1, 0.8f, 0.65f};
 constexpr int kSamplesPerCell = 8;
+constexpr float kSamePoint = 0.5f;
+constexpr float kDegrees = 3.14159265f / 180;
 constexpr size_t kBestLength = 5;
 
-// A point of the picture, from its top-left corner (y down), as an offset from the tip on
-// screen (y up).
-engine::Vec2 offsetFromTip(engine::Vec2 picturePoint, FingerPose pose, float scale) {
-    float x = (picturePoint.x - kGuideFingerTip.x) * scale;
-    const float y = (kGuideFingerTip.y - picturePoint.y) * scale;
-    if (pose.mirrored) {
-        x = -x;
-    }
-    const float radians = pose.rotation * 3.14159265f / 180;
-    const float c = std::cos(radians);
-    const float s = std::sin(radians);
-    return {x * c + y * s, -x * s + y * c};
-}
-
-bool overlapsDisc(const engine::Rect& area, engine::Vec2 centre, float radius) {
-    const float nearestX = std::clamp(centre.x, area.minX(), area.maxX());
-    const float nearestY = std::clamp(centre.y, area.minY(), area.maxY());
-    const float dx = centre.x - nearestX;
-    const float dy = centre.y - nearestY;
-    return dx * dx + dy * dy < radius * radius;
-}
-
-// How often the finger on its way along `path` lies over a dot other than the one under its
-// tip.
+// How often the finger on its way along `path` lies over a dot of another pair: it presses the
+// first dot of its own and lands on the other, but must leave every other one in sight.
 int coverings(const std::vector<engine::Vec2>& path, FingerPose pose, float scale,
               const std::vector<engine::Vec2>& dots, float dotRadius) {
     int count = 0;
@@ -44,10 +30,10 @@ int coverings(const std::vector<engine::Vec2>& path, FingerPose pose, float scal
         for (int k = 0; k <= kSamplesPerCell; ++k) {
             const float t = static_cast<float>(k) / kSamplesPerCell;
             const engine::Vec2 tip = path[step] + (path[step + 1] - path[step]) * t;
-            const engine::Rect area = guideFingerArea(tip, pose, scale);
             for (engine::Vec2 dot : dots) {
-                const bool underTip = (dot - tip).length() < dotRadius;
-                if (!underTip && overlapsDisc(area, dot, dotRadius)) {
+                const bool own = (dot - path.front()).length() < kSamePoint ||
+                                 (dot - path.back()).length() < kSamePoint;
+                if (!own && guideFingerCovers(tip, pose, scale, dot, dotRadius)) {
                     ++count;
                 }
             }
@@ -58,19 +44,28 @@ int coverings(const std::vector<engine::Vec2>& path, FingerPose pose, float scal
 
 }  // namespace
 
-engine::Rect guideFingerArea(engine::Vec2 tip, FingerPose pose, float scale) {
-    const engine::Vec2 corners[] = {
-        offsetFromTip({0, 0}, pose, scale), offsetFromTip({kGuideFingerSize.width, 0}, pose, scale),
-        offsetFromTip({0, kGuideFingerSize.height}, pose, scale),
-        offsetFromTip({kGuideFingerSize.width, kGuideFingerSize.height}, pose, scale)};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (engine::Vec2 corner : corners) {
-        minX = std::min(minX, corner.x);
-        maxX = std::max(maxX, corner.x);
-        minY = std::min(minY, corner.y);
-        maxY = std::max(maxY, corner.y);
+bool guideFingerCovers(engine::Vec2 tip, FingerPose pose, float scale, engine::Vec2 centre,
+                       float radius) {
+    if (!(scale > 0)) {
+        return false;
     }
-    return {tip.x + minX, tip.y + minY, maxX - minX, maxY - minY};
+    // The disc's centre in the picture's own terms: turned back, unmirrored, unscaled, from its
+    // top-left corner with y down.
+    const engine::Vec2 d = centre - tip;
+    const float c = std::cos(pose.rotation * kDegrees);
+    const float s = std::sin(pose.rotation * kDegrees);
+    float x = (d.x * c - d.y * s) / scale;
+    const float y = (d.x * s + d.y * c) / scale;
+    if (pose.mirrored) {
+        x = -x;
+    }
+    const engine::Vec2 local{x + kGuideFingerTip.x, kGuideFingerTip.y - y};
+    const float nearestX = std::clamp(local.x, 0.0f, kGuideFingerSize.width);
+    const float nearestY = std::clamp(local.y, 0.0f, kGuideFingerSize.height);
+    const float dx = local.x - nearestX;
+    const float dy = local.y - nearestY;
+    const float r = radius / scale;
+    return dx * dx + dy * dy < r * r;
 }
 
 GuideStroke chooseGuideStroke(const std::vector<GuidePair>& pairs,
@@ -80,8 +75,9 @@ GuideStroke chooseGuideStroke(const std::vector<GuidePair>& pairs,
         return pair.crossesBridge && pair.path.size() >= 2;
     });
     GuideStroke best;
-    // Fewest coverings, then the most natural pose, then the nearest to a five-cell stroke.
-    std::tuple<int, size_t, size_t> bestRank;
+    // Fewest coverings, then the largest finger, the most natural pose, and the nearest to a
+    // five-cell stroke.
+    std::tuple<int, size_t, size_t, size_t> bestRank;
     for (size_t index = 0; index < pairs.size(); ++index) {
         const GuidePair& pair = pairs[index];
         if (pair.path.size() < 2 || (acrossBridge && anyAcross && !pair.crossesBridge)) {
@@ -94,20 +90,24 @@ GuideStroke chooseGuideStroke(const std::vector<GuidePair>& pairs,
             if (reversed) {
                 std::reverse(path.begin(), path.end());
             }
-            for (size_t poseRank = 0; poseRank < std::size(kPoses); ++poseRank) {
-                const int count = coverings(path, kPoses[poseRank], fingerScale, dots, dotRadius);
-                const auto rank = std::make_tuple(count, poseRank, offLength);
-                if (best.found && !(rank < bestRank)) {
-                    continue;
+            for (size_t scaleRank = 0; scaleRank < std::size(kScales); ++scaleRank) {
+                const float scale = fingerScale * kScales[scaleRank];
+                for (size_t poseRank = 0; poseRank < std::size(kPoses); ++poseRank) {
+                    const int count = coverings(path, kPoses[poseRank], scale, dots, dotRadius);
+                    const auto rank = std::make_tuple(count, scaleRank, poseRank, offLength);
+                    if (best.found && !(rank < bestRank)) {
+                        continue;
+                    }
+                    best.found = true;
+                    best.pair = index;
+                    best.reversed = reversed;
+                    best.path = path;
+                    best.pose = kPoses[poseRank];
+                    best.scale = scale;
+                    best.crossesBridge = pair.crossesBridge;
+                    best.coverings = count;
+                    bestRank = rank;
                 }
-                best.found = true;
-                best.pair = index;
-                best.reversed = reversed;
-                best.path = path;
-                best.pose = kPoses[poseRank];
-                best.crossesBridge = pair.crossesBridge;
-                best.coverings = count;
-                bestRank = rank;
             }
         }
     }
