@@ -1,5 +1,5 @@
-// The board's costs: one drawing step, one quick sample across 13 cells, building a 14 × 14
-// board, drawing a frame of it.
+// The board's costs: one drawing step, one quick sample across 13 cells, undoing a gesture,
+// building a 14 × 14 board, drawing a frame of it.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -145,6 +145,43 @@ BENCHMARK(BM_QuickSample)
     ->ArgName("acrossPipes")
     ->Arg(0)
     ->Arg(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// Undo of one gesture on the full 14 × 14 board. Goal: under 1 ms. The gesture takes up the
+// first pipe at its second cell and runs down that column across the other 13 pipes, cutting
+// each back to its dot: the undo lays 13 × 13 segments again and the first pipe's 12.
+void BM_UndoGesture(benchmark::State& state) {
+    loadFullBoard();
+    GameLayer* board = openBoard();
+    drawEveryPipe(board);
+    GameOption* option = GameOption::getInstance();
+    auto at = [&](int cell) { return board->convertToWorldSpace(option->getPoint(cell)); };
+    engine::Touch finger(0, at(1));
+    std::vector<engine::Touch*> touches{&finger};
+    size_t laid = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        finger.moveTo(at(1));
+        board->onTouchesBegan(touches, nullptr);
+        finger.moveTo(at(1 + 13 * kSize));
+        board->onTouchesMoved(touches, nullptr);
+        board->onTouchesEnded(touches, nullptr);
+        engine::ReleasePool::instance().drain();
+        state.ResumeTiming();
+        board->undo();
+        state.PauseTiming();
+        laid = 0;
+        for (const Ball* ball : board->getBalls()) {
+            laid += ball->linesDrawn().size();
+        }
+        engine::ReleasePool::instance().drain();
+        state.ResumeTiming();
+    }
+    state.counters["segments"] = static_cast<double>(laid);
+}
+BENCHMARK(BM_UndoGesture)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);

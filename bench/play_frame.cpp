@@ -45,6 +45,72 @@ void measureFrames(int count, std::vector<double>& samples, std::vector<double>&
     }
 }
 
+double median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+// The last pair's dots and solution, on screen.
+std::vector<engine::Vec2> lastPairPath() {
+    GameOption* option = GameOption::getInstance();
+    GameLayer* board = GameLayer::getInstance();
+    std::vector<engine::Vec2> path;
+    for (const std::string& item : std::prev(option->getLevelData().end())->second) {
+        path.push_back(board->convertToWorldSpace(option->getPoint(LoadLevelData::toInt(item))));
+    }
+    return path;
+}
+
+// Play frames with a stroke in progress (the last pair's pipe half drawn, the finger on the
+// move along it, the circle under it) against plain play frames, in alternating blocks, so
+// that the machine's drift falls on both alike. The plain frames are those measured above:
+// every pair but the last drawn. Undo takes each stroke back before the next plain block.
+void strokeAgainstPlain() {
+    engine::SceneRunner& runner = engine::SceneRunner::instance();
+    GameLayer* board = GameLayer::getInstance();
+    const std::vector<engine::Vec2> path = lastPairPath();
+    const size_t half = std::max<size_t>(2, path.size() / 2);
+    using Phase = engine::EventDispatcher::TouchPhase;
+    std::vector<double> plain, plainCpu, plainOwn, stroke, strokeCpu, strokeOwn;
+    for (int block = 0; block < 6; ++block) {
+        measureFrames(100, plain, plainCpu, &plainOwn);
+        runner.queueTouch(Phase::Began, 0, path[0]);
+        runner.runFrame(runner.getFrameInterval());
+        // A quarter of a cell a frame, out along the path and back, so cells are entered and
+        // left as a drawing finger does.
+        int at = 0;
+        int direction = 1;
+        for (int frame = 0; frame < 100; ++frame) {
+            at += direction;
+            if (at == 0 || at == static_cast<int>(4 * (half - 1))) {
+                direction = -direction;
+            }
+            const size_t cell = static_cast<size_t>(at / 4);
+            const float part = static_cast<float>(at % 4) / 4;
+            const engine::Vec2 next = path[std::min(cell + 1, path.size() - 1)];
+            runner.queueTouch(Phase::Moved, 0, path[cell] + (next - path[cell]) * part);
+            std::vector<double> one, oneCpu, oneOwn;
+            measureFrames(1, one, oneCpu, &oneOwn);
+            stroke.push_back(one[0]);
+            strokeCpu.push_back(oneCpu[0]);
+            strokeOwn.push_back(oneOwn[0]);
+        }
+        runner.queueTouch(Phase::Ended, 0, path[0]);
+        runner.runFrame(runner.getFrameInterval());
+        board->undo();
+        runner.runFrame(runner.getFrameInterval());
+    }
+    playbench::printFigures("  plain play frames, in blocks between the strokes", plain, 0);
+    playbench::printFigures("  frames with a stroke in progress and the finger circle", stroke, 0);
+    const double clock = median(stroke) / median(plain);
+    const double cpu = median(strokeCpu) / median(plainCpu);
+    const double own = median(strokeOwn) / median(plainOwn);
+    std::printf(
+        "  stroke frame / plain frame: %.3f on the clock, %.3f in CPU time (goal <= 1.05 both): "
+        "%s; %.3f in the game's own thread\n",
+        clock, cpu, clock <= 1.05 && cpu <= 1.05 ? "met" : "MISSED", own);
+}
+
 // Hides everything of the play screen but its first child, the background picture.
 void showOnlyBackground() {
     engine::Node* screen = GameLayer::getInstance()->getParent();
@@ -53,11 +119,6 @@ void showOnlyBackground() {
         child->setVisible(first);
         first = false;
     }
-}
-
-double median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
 }
 
 struct Medians {
@@ -92,6 +153,9 @@ Medians playFrames(const char* packRoot, engine::Size window, bool withBaseline)
     playbench::printFigures("  the same frames in CPU time of all threads", cpu, 0);
     playbench::printFigures("  the game's own thread, up to handing the frame over", own, 0);
 
+    if (withBaseline && window.height == 1366) {
+        strokeAgainstPlain();
+    }
     if (withBaseline) {
         // Baseline in the same run: the background picture alone, one full-window fill. On a
         // busy machine the ratio says more than the clock.

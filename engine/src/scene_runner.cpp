@@ -188,6 +188,21 @@ Size SceneRunner::getViewSize() const {
     return designSize_;
 }
 
+float SceneRunner::viewUnitsPerInch() const {
+#ifdef __ANDROID__
+    // A phone knows its own density; a desktop's answer depends on a monitor's word and the
+    // system's scaling, and is not worth trusting.
+    if (impl_->window != nullptr) {
+        float perInch = 0;
+        const int display = SDL_GetWindowDisplayIndex(impl_->window);
+        if (SDL_GetDisplayDPI(display, &perInch, nullptr, nullptr) == 0 && perInch > 0) {
+            return perInch;
+        }
+    }
+#endif
+    return 0;
+}
+
 void SceneRunner::setViewSize(int width, int height) {
     if (width <= 0 || height <= 0) {
         requestedViewSize_ = {};  // the platform's choice again, when a window opens

@@ -1,7 +1,10 @@
 #include "board/game_layer.h"
 
+#include <cmath>
+
 #include "board/ball.h"
 #include "board/bridge.h"
+#include "board/finger_circle.h"
 #include "board/line.h"
 #include "board/round_rect_node.h"
 #include "engine/audio.h"
@@ -22,6 +25,7 @@ constexpr int kBackgroundZ = 0;
 constexpr int kGridZ = 3;
 constexpr int kBridgeZ = 5;
 constexpr int kBallZ = 10;
+constexpr int kFingerCircleZ = 15;
 constexpr int kHintZ = 20;
 
 constexpr engine::Rgba kBackgroundColour(217, 218, 221, 255);
@@ -226,26 +230,45 @@ bool GameLayer::beginGesture(const engine::Touch* touch) {
         return false;
     }
     const int cell = GameOption::getInstance()->getIndex(point);
-    if (Ball* ball = ballWithIndex(cell)) {
+    Ball* ball = ballWithIndex(cell);
+    Line* line = ball == nullptr ? lineWithIndex(cell) : nullptr;
+    if (ball == nullptr && line == nullptr) {
+        return false;
+    }
+    history.gestureBegan(pipeCells(), dotNumber(lastBall));
+    if (ball != nullptr) {
         currentBall = ball;
         if (Ball* partner = ball->getBallConnect()) {
             partner->removeAllLineDraw();
         }
         addLine(currentBall, cell);
-    } else if (Line* line = lineWithIndex(cell)) {
+    } else {
         Ball* owner = line->getBallOrigin();
         owner->removeLineFromLine(line, false);
         currentBall = owner;
     }
-    if (currentBall == nullptr) {
-        return false;
-    }
     gestureTouch = touch->getId();
     lastSample = point;
-    for (Line* segment : currentBall->linesDrawn()) {
-        segment->setBackgroundHide(true);
-    }
+    showFingerCircle(point);
     return true;
+}
+
+float GameLayer::getScreenScale() const {
+    const engine::Affine toWorld = nodeToWorldTransform();
+    return std::hypot(toWorld.a, toWorld.b);
+}
+
+void GameLayer::showFingerCircle(engine::Vec2 point) {
+    // The circle is sized on screen, the board drawn at the play screen's scale.
+    const float scale = getScreenScale();
+    if (!(scale > 0)) {
+        return;
+    }
+    const float cellSize = GameOption::getInstance()->getCellSize();
+    fingerCircle = FingerCircle::create(currentBall->getColour().rgb(),
+                                        FingerCircle::diameterFor(cellSize * scale) / scale);
+    fingerCircle->setPosition(point);
+    addChild(fingerCircle, kFingerCircleZ);
 }
 
 void GameLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
@@ -298,6 +321,9 @@ void GameLayer::followFinger(engine::Vec2 point) {
         }
     }
     lastSample = point;
+    if (fingerCircle != nullptr) {
+        fingerCircle->setPosition(point);
+    }
 }
 
 bool GameLayer::drawStep(int cell) {
@@ -316,8 +342,10 @@ void GameLayer::endGesture() {
         return;
     }
     commitHides();
-    for (Line* line : currentBall->linesDrawn()) {
-        line->setBackgroundHide(false);
+    history.gestureEnded(pipeCells());
+    if (fingerCircle != nullptr) {
+        fingerCircle->removeFromParent();
+        fingerCircle = nullptr;
     }
     currentBall = nullptr;
     gestureTouch = -1;
@@ -339,13 +367,9 @@ void GameLayer::addLine(Ball* ball, int index) {
         return;
     }
     drawn->removeLineWithIndex(index);
-    Bridge* bridge = bridgeWithIndex(index);
-    if (bridge == nullptr) {
-        if (const Line* last = drawn->getLastLineDraw()) {
-            bridge = bridgeWithIndex(last->getIndex());
-        }
-    }
-    if (Line* line = drawn->addLineIndex(index, bridge)) {
+    if (Line* line = drawn->addLineIndex(index, bridgeForStep(drawn, index))) {
+        // The cell tints as the finger enters it.
+        line->setBackgroundHide(false);
         if (lastBall != drawn) {
             incMove = true;
         }
@@ -361,6 +385,72 @@ void GameLayer::addLine(Ball* ball, int index) {
         if (other != drawn) {
             other->hideLineWithLines(drawnLines);
         }
+    }
+}
+
+Bridge* GameLayer::bridgeForStep(const Ball* ball, int cell) const {
+    if (Bridge* bridge = bridgeWithIndex(cell)) {
+        return bridge;
+    }
+    const Line* last = ball->getLastLineDraw();
+    return last != nullptr ? bridgeWithIndex(last->getIndex()) : nullptr;
+}
+
+PipeHistory::Pipes GameLayer::pipeCells() const {
+    PipeHistory::Pipes pipes(balls.size());
+    for (size_t dot = 0; dot < balls.size(); ++dot) {
+        for (const Line* line : balls[dot]->linesDrawn()) {
+            pipes[dot].push_back(line->getIndex());
+        }
+    }
+    return pipes;
+}
+
+int GameLayer::dotNumber(const Ball* ball) const {
+    for (size_t dot = 0; dot < balls.size(); ++dot) {
+        if (balls[dot] == ball) {
+            return static_cast<int>(dot);
+        }
+    }
+    return -1;
+}
+
+bool GameLayer::undo() {
+    if (currentBall != nullptr || history.empty()) {
+        return false;
+    }
+    const PipeHistory::Step step = history.takeLast();
+    for (const auto& [dot, cells] : step.pipesBefore) {
+        if (dot < balls.size()) {
+            layPipe(balls[dot], cells);
+        }
+    }
+    const bool known =
+        step.lastDotBefore >= 0 && step.lastDotBefore < static_cast<int>(balls.size());
+    lastBall = known ? balls[static_cast<size_t>(step.lastDotBefore)] : nullptr;
+    return true;
+}
+
+void GameLayer::layPipe(Ball* ball, const std::vector<int>& cells) {
+    // A segment's look follows from its cell and the one before, so a common start stays.
+    const std::vector<Line*>& lines = ball->linesDrawn();
+    size_t kept = 0;
+    while (kept < lines.size() && kept < cells.size() && lines[kept]->getIndex() == cells[kept]) {
+        ++kept;
+    }
+    if (kept == 0) {
+        ball->removeAllLineDraw();
+    } else {
+        ball->removeLineFromLine(lines[kept - 1], false);
+    }
+    for (size_t i = kept; i < cells.size(); ++i) {
+        Line* line = ball->addLineIndex(cells[i], bridgeForStep(ball, cells[i]));
+        if (line == nullptr) {
+            engine::log("GameLayer: cannot lay pair %d's pipe again at cell %d", ball->getType(),
+                        cells[i]);
+            return;
+        }
+        line->setBackgroundHide(false);
     }
 }
 

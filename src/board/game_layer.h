@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "board/finger_track.h"
+#include "board/pipe_history.h"
 #include "engine/events.h"
 #include "engine/layer.h"
 
 class Ball;
 class Bridge;
+class FingerCircle;
 class Line;
 class RoundRectNode;
 
@@ -45,6 +47,12 @@ public:
 
     // The gesture that just ended was a move.
     bool isIncMove() const { return incMove; }
+    // Some gesture changed the pipes and has not been taken back.
+    bool canUndo() const { return !history.empty(); }
+    // Puts the pipes back exactly as they were before the last gesture that changed them, cut
+    // tails included, and the move rule's memory of the last pipe drawn with them. The hint
+    // stays. False, and nothing changes, when there is nothing to undo or a gesture is on.
+    bool undo();
     // Every pair follows its stored solution (a board without pairs is never finished).
     bool isLevelFinish() const;
     void showHint();
@@ -63,11 +71,15 @@ public:
     const std::vector<Bridge*>& getBridges() const { return bridges; }
     Ball* getCurrentBall() const { return currentBall; }
     Ball* getLastBall() const { return lastBall; }
+    // The circle under the drawing finger; nullptr between gestures.
+    FingerCircle* getFingerCircle() const { return fingerCircle; }
     RoundRectNode* getBackgroundNode() const { return backgroundNode; }
     engine::Layer* getGridLayer() const { return gridLayer; }
     engine::Layer* getHintLayer() const { return hintLayer; }
     // N, the cells on each side.
     int getSize() const { return size; }
+    // Design units on screen per unit of the board (its scale, and its ancestors').
+    float getScreenScale() const;
 
 private:
     void addDesign();
@@ -89,6 +101,15 @@ private:
     engine::Vec2 boardPoint(const engine::Touch* touch) const;
     bool isOnBoard(engine::Vec2 point) const;
     void commitHides();
+    // Which bridge a step of `ball`'s pipe onto `cell` goes with: the one on the cell, or else
+    // the one on the cell it leaves.
+    Bridge* bridgeForStep(const Ball* ball, int cell) const;
+    PipeHistory::Pipes pipeCells() const;
+    int dotNumber(const Ball* ball) const;
+    // Lays `ball`'s pipe along `cells` as a finger would have; the cells it starts with in
+    // common are kept as they are.
+    void layPipe(Ball* ball, const std::vector<int>& cells);
+    void showFingerCircle(engine::Vec2 point);
 
     engine::Layer* hintLayer = nullptr;
     RoundRectNode* backgroundNode = nullptr;
@@ -100,6 +121,8 @@ private:
     int gestureTouch = -1;    // id of the finger that owns the gesture
     engine::Vec2 lastSample;  // that finger's last location, in board coordinates
     std::function<void()> gestureEnded;
+    PipeHistory history;
+    FingerCircle* fingerCircle = nullptr;
     engine::Layer* gridLayer = nullptr;
     int size = 0;
 };

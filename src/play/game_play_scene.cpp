@@ -13,6 +13,7 @@
 #include "engine/settings.h"
 #include "level/game_option.h"
 #include "play/animation_layer.h"
+#include "play/first_level_guide.h"
 #include "play/game_finish_layer.h"
 #include "play/pause_layer.h"
 #include "screens/mode_info.h"
@@ -24,7 +25,9 @@ namespace {
 const char* const kFont = "Roboto-Regular.ttf";
 constexpr engine::Rgba kCounterColor{127, 127, 127, 255};
 constexpr int kGridCount = 10;
+constexpr int kGuideZ = 3;
 constexpr int kPauseZ = 10;
+constexpr uint8_t kUnusableOpacity = 128;
 constexpr int kFinishZ = 100;
 
 int storedInt(const char* key) {
@@ -75,6 +78,7 @@ bool GamePlayScene::init() {
     Common::incHint();
     addDesign();
     addMenuItem();
+    addGuide();
 
     auto* touches = engine::MultiTouchListener::create();
     touches->onTouchesBegan = [this](const auto& list, engine::Event* event) {
@@ -180,13 +184,18 @@ void GamePlayScene::addMenuItem() {
     hintButton = engine::ImageButton::create("icon_help_1.png", "icon_help_2.png",
                                              [this](engine::Node*) { useHint(); });
     hintButton->setPosition(0.9f * w, y);
+    // Level with the title line, at the right end where the row of counters leaves room.
+    undoButton = engine::ImageButton::create("icon_undo_1.png", "icon_undo_2.png",
+                                             [this](engine::Node*) { undoGesture(); });
+    undoButton->setPosition(0.9f * w, 0.91f * window.height);
 
-    buttonMenu = engine::Menu::create({pause, previous, replay, next, hintButton});
+    buttonMenu = engine::Menu::create({pause, previous, replay, next, hintButton, undoButton});
     buttonMenu->setPosition(0, 0);
     addChild(buttonMenu);
 
     updateItemHint(
         engine::Settings::instance().getInt(setting::kHintCount, setting::kHintCountDefault));
+    updateUndoButton();
 
     auto* keys = engine::KeyListener::create();
     keys->onKeyReleased = [this](engine::KeyCode code, engine::Event*) {
@@ -219,12 +228,58 @@ engine::ImageButton* GamePlayScene::createLevelButton(const std::string& normalF
                                                       const std::string& pressedFile, int level) {
     auto* button = engine::ImageButton::create(normalFile, pressedFile,
                                                [level](engine::Node*) { openLevel(level); });
-    if (level < 0 || level >= levelCount()) {
-        button->setEnabled(false);
-        button->getNormalNode()->setOpacity(128);
-        button->getPressedNode()->setOpacity(128);
-    }
+    setButtonUsable(button, level >= 0 && level < levelCount());
     return button;
+}
+
+void GamePlayScene::setButtonUsable(engine::ImageButton* button, bool usable) {
+    button->setEnabled(usable);
+    const uint8_t opacity = usable ? 255 : kUnusableOpacity;
+    button->getNormalNode()->setOpacity(opacity);
+    button->getPressedNode()->setOpacity(opacity);
+}
+
+void GamePlayScene::addGuide() {
+    const int mode = storedInt(setting::kModeSelect);
+    const int grid = storedInt(setting::kGridSelect);
+    const int level = storedInt(setting::kLevelSelect);
+    // A clear the progress database holds from before counts as much as a stored one.
+    if (gameLayer == nullptr || !FirstLevelGuide::isWanted(mode, grid, level) ||
+        DataHelper::LevelComplate(mode, grid, level)) {
+        return;
+    }
+    // The caption goes midway between the board and the row of buttons.
+    const float boardBottom = gameLayer->getBoundingBox().minY();
+    const float buttonsTop = hintButton->getBoundingBox().maxY();
+    const engine::Vec2 caption{0.5f * getContentSize().width, 0.5f * (boardBottom + buttonsTop)};
+    guide = FirstLevelGuide::create(gameLayer, mode == 1, caption);
+    if (guide != nullptr) {
+        addChild(guide, kGuideZ);
+    }
+}
+
+void GamePlayScene::dismissGuide() {
+    if (guide != nullptr) {
+        guide->dismiss();
+        guide = nullptr;
+    }
+}
+
+void GamePlayScene::undoGesture() {
+    if (isPaused || isFinished || gameLayer == nullptr) {
+        return;
+    }
+    // A stroke in progress is the gesture to take back: it ends first, as a lift would.
+    gameLayer->endGesture();
+    if (isFinished) {
+        return;  // that stroke cleared the level
+    }
+    gameLayer->undo();
+    updateUndoButton();
+}
+
+void GamePlayScene::updateUndoButton() {
+    setButtonUsable(undoButton, !isFinished && gameLayer != nullptr && gameLayer->canUndo());
 }
 
 void GamePlayScene::openPause(const char* sound) {
@@ -279,6 +334,9 @@ void GamePlayScene::onTouchesBegan(const std::vector<engine::Touch*>& touches,
                                    engine::Event* event) {
     if (!isPaused && gameLayer != nullptr) {
         gameLayer->onTouchesBegan(touches, event);
+        if (gameLayer->isDrawing()) {
+            dismissGuide();  // the player's first stroke: the guide has done its work
+        }
     }
 }
 
@@ -314,6 +372,7 @@ void GamePlayScene::gestureEnded() {
     if (gameLayer->isLevelFinish()) {
         finishLevel();
     }
+    updateUndoButton();
 }
 
 void GamePlayScene::update(float dt) {
@@ -347,6 +406,8 @@ void GamePlayScene::finishStep() {
         DataHelper::Get(storedInt(setting::kModeSelect), storedInt(setting::kGridSelect),
                         storedInt(setting::kLevelSelect));
     updateDatabase();
+    FirstLevelGuide::levelCleared(storedInt(setting::kModeSelect), storedInt(setting::kGridSelect),
+                                  storedInt(setting::kLevelSelect));
     if (auto* finish = GameFinishLayer::create()) {
         finish->addDesign(moveCount, time, NewBest::over(before, moveCount, time));
         addChild(finish, kFinishZ);

@@ -10,6 +10,7 @@
 #include "engine/menu.h"
 #include "engine/sprite.h"
 
+class FirstLevelGuide;
 class GameLayer;
 
 class GamePlayScene : public engine::Layer {
@@ -37,6 +38,9 @@ public:
     float getPlayTime() const { return playTime; }
     bool isGamePaused() const { return isPaused; }
     GameLayer* getGameLayer() const { return gameLayer; }
+    // The first-level guide while it shows; nullptr once the player has begun a stroke.
+    FirstLevelGuide* getGuide() const { return guide; }
+    engine::ImageButton* getUndoButton() const { return undoButton; }
 
     // Levels of the stored mode and grid, as the loading screen counted them.
     static int levelCount();
@@ -48,6 +52,14 @@ public:
 
 private:
     void rememberLastLevel(int level);
+    void addGuide();
+    void dismissGuide();
+    // Takes back the last gesture that changed the pipes.
+    void undoGesture();
+    // Usable, at full opacity, exactly when there is something to undo.
+    void updateUndoButton();
+    // A button that does nothing is drawn at half opacity.
+    static void setButtonUsable(engine::ImageButton* button, bool usable);
     void openPause(const char* sound);
     // The board's gesture is over: count the move, clear the level when it is solved.
     void gestureEnded();
@@ -66,5 +78,7 @@ private:
     engine::Label* timeLabel = nullptr;
     engine::Label* bestTimeLabel = nullptr;
     engine::ImageButton* hintButton = nullptr;
+    engine::ImageButton* undoButton = nullptr;
+    FirstLevelGuide* guide = nullptr;
     engine::Menu* buttonMenu = nullptr;
 };

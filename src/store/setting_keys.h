@@ -18,6 +18,12 @@ inline std::string lastLevelKey(int mode, int grid) {
 }
 inline constexpr int kLastLevelNone = -1;
 
+// The first level of a mode ("Guide_Done_1") has been cleared: its guide is no longer shown.
+inline std::string guideDoneKey(int mode) {
+    return "Guide_Done_" + std::to_string(mode);
+}
+inline constexpr bool kGuideDoneDefault = false;
+
 // Dot theme: 0 "Orchard", 1 "Noel", 2 "Halloween".
 inline constexpr char kStyle[] = "kStyle";
 inline constexpr int kStyleDefault = 0;

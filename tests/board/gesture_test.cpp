@@ -127,21 +127,27 @@ TEST_F(GestureTest, AMoveIsAnAdditionToAnotherDotsPipe) {
     EXPECT_EQ(scene.pipe(10), (std::vector<int>{10, 11, 16, 15}));
 }
 
-TEST_F(GestureTest, SquaresShowOnlyOnceTheFingerLifts) {
+TEST_F(GestureTest, CellsTintAsTheFingerEntersThem) {
     scene.open(snakeLevel());
-    scene.drag({0, 1, 2}, false);
-    for (const Line* line : scene.dotOn(0)->linesDrawn()) {
-        EXPECT_TRUE(line->isBackgroundHide());
-    }
+    auto squaresShown = [this] {
+        std::vector<bool> shown;
+        for (const Line* line : scene.dotOn(0)->linesDrawn()) {
+            shown.push_back(!line->isBackgroundHide());
+        }
+        return shown;
+    };
+    scene.down(0);
+    EXPECT_EQ(squaresShown(), (std::vector<bool>{true}));
+    scene.move(1);
+    scene.move(2);
+    EXPECT_EQ(squaresShown(), (std::vector<bool>{true, true, true}));
     scene.up(2);
-    for (const Line* line : scene.dotOn(0)->linesDrawn()) {
-        EXPECT_FALSE(line->isBackgroundHide());
-    }
-    // Touching the pipe again hides them for the new gesture.
-    scene.down(1);
-    for (const Line* line : scene.dotOn(0)->linesDrawn()) {
-        EXPECT_TRUE(line->isBackgroundHide());
-    }
+    EXPECT_EQ(squaresShown(), (std::vector<bool>{true, true, true}));
+    // Taking the pipe up again keeps them, and a retreat takes the left cells' squares along.
+    scene.down(2);
+    scene.move(1);
+    EXPECT_EQ(squaresShown(), (std::vector<bool>{true, true}));
+    scene.up(1);
 }
 
 TEST_F(GestureTest, FirstSegmentShowsOnlyItsSquare) {

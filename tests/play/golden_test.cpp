@@ -100,6 +100,27 @@ TEST_F(PlayGolden, PlayScreenInEachTheme) {
     }
 }
 
+TEST_F(PlayGolden, FirstLevelGuide) {
+    // Bridge's: the finger half way across the bridge, and the line that says what it is.
+    openPlay(1, 0, 0);
+    frames(75);
+    expectLooksAsRecorded("play_guide");
+}
+
+TEST_F(PlayGolden, StrokeInProgress) {
+    // The first pair's pipe half drawn, the finger between two cells: the circle under it,
+    // the cells it entered tinted.
+    openPlay(0, 0, 0);
+    const std::vector<int> path = firstPipe();
+    ASSERT_GE(path.size(), 3u);
+    touch(engine::EventDispatcher::TouchPhase::Began, cellPoint(path[0]));
+    touch(engine::EventDispatcher::TouchPhase::Moved, cellPoint(path[1]));
+    touch(engine::EventDispatcher::TouchPhase::Moved,
+          (cellPoint(path[1]) + cellPoint(path[2])) * 0.5f);
+    frames(10);
+    expectLooksAsRecorded("play_stroke");
+}
+
 TEST_F(PlayGolden, PauseOverlay) {
     openSamplePlay(0);
     tap(kPauseButton);

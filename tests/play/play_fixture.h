@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "board/game_layer.h"
 #include "common/common.h"
 #include "engine/audio.h"
+#include "engine/automation.h"
 #include "engine/files.h"
 #include "engine/headless.h"
 #include "engine/label.h"
@@ -40,6 +43,7 @@ inline const engine::Vec2 kPreviousButton{0.35f * kW, 0.1f * kH};
 inline const engine::Vec2 kReplayButton{0.5f * kW, 0.1f * kH};
 inline const engine::Vec2 kNextButton{0.65f * kW, 0.1f * kH};
 inline const engine::Vec2 kHintButton{0.9f * kW, 0.1f * kH};
+inline const engine::Vec2 kUndoButton{0.9f * kW, 0.91f * kH};
 // Overlay panels (pause and level-cleared): 0.8 W x 0.5 H centred in the window.
 inline engine::Vec2 overlayPanelPoint(float fx, float fy) {
     return {0.1f * kW + fx * 0.8f * kW, 0.25f * kH + fy * 0.5f * kH};
@@ -179,6 +183,11 @@ public:
     static void backKey() {
         runner().queueKeyReleased(engine::KeyCode::Back);
         runner().runFrame(kDt);
+    }
+
+    // The board of the state dump, as the automation interface writes it.
+    static nlohmann::json boardDump() {
+        return nlohmann::json::parse(engine::Automation::instance().stateDumpJson())["board"];
     }
 
     // Where a cell of the board shows on screen (through its rotation and scale).

@@ -237,10 +237,11 @@ TEST_F(PlayScreen, LevelButtonsStartAfreshAndStayInsideThePack) {
             EXPECT_EQ(play(), before);
             EXPECT_EQ(playText("Move:"), "Move:1");
         }
-        // Only a button that would leave the pack is disabled, and drawn at half opacity.
+        // Only a button that would leave the pack is disabled, and drawn at half opacity (undo
+        // has a rule of its own).
         int disabled = 0;
         for (auto* button : nodesOf<engine::ImageButton>(play())) {
-            if (!button->isEnabled()) {
+            if (!button->isEnabled() && button != play()->getUndoButton()) {
                 ++disabled;
                 EXPECT_EQ(button->getNormalNode()->getOpacity(), 128);
             }

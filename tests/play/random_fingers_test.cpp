@@ -1,7 +1,8 @@
 // A careless player with several fingers, seeded: quick strokes along the solutions and
-// anywhere else, stray fingers on the board and the buttons, cancels, pauses, the background,
-// on a level of every grid of both modes. After every event the board must be sound, the
-// move count must be what the player would count, and a solved board must be cleared.
+// anywhere else, stray fingers on the board and the buttons (undo too), cancels, pauses, the
+// background, on a level of every grid of both modes. After every event the board must be
+// sound, the move count must be what the player would count, and a solved board must be
+// cleared.
 //
 // DOTWEAVE_FINGER_GESTURES (per grid; default 150) and DOTWEAVE_FINGER_SEED make it bigger or
 // different, for runs by hand.
@@ -163,8 +164,8 @@ private:
         const int finger = 1 + pick(2);
         bool& down = strayDown_[finger - 1];
         if (!down) {
-            const engine::Vec2 at =
-                chance(0.2) ? (chance(0.5) ? kHintButton : kPauseButton) : anywhere();
+            const engine::Vec2 buttons[] = {kHintButton, kPauseButton, kUndoButton};
+            const engine::Vec2 at = chance(0.2) ? buttons[pick(3)] : anywhere();
             event(Phase::Began, at, finger);
             strayAt_[finger - 1] = at;
             down = true;
@@ -200,7 +201,11 @@ private:
     void event(Phase phase, engine::Vec2 at, int finger) {
         PlayTest::runner().queueTouch(phase, finger, at);
         ++events;
+        // Another finger than the drawing one, lifted on undo, takes back the stroke it ends.
+        undoLift_ = phase == Phase::Ended && finger != 0 &&
+                    PlayTest::play()->getUndoButton()->containsWorldPoint(at);
         frame();
+        undoLift_ = false;
     }
 
     // One frame, then everything a player would notice is checked.
@@ -221,9 +226,14 @@ private:
             lastBallAtStart_ = lastBallBefore;
         }
         if (wasDrawing && !board->isDrawing()) {
-            // A move: the gesture grew a pipe other than the one grown last.
-            expectedMoves_ += board->getLastBall() != lastBallAtStart_ ? 1 : 0;
+            // A move: the gesture grew a pipe other than the one grown last. An undo takes it
+            // back with the board's memory of that pipe, but the move was made.
+            const Ball* grown = undoLift_ ? lastBallWhileDrawing_ : board->getLastBall();
+            expectedMoves_ += grown != lastBallAtStart_ ? 1 : 0;
             ++gesturesEnded;
+        }
+        if (board->isDrawing()) {
+            lastBallWhileDrawing_ = board->getLastBall();
         }
         for (const std::string& fault : testsupport::boardFaults(board)) {
             fail(fault);
@@ -264,6 +274,8 @@ private:
     std::vector<std::vector<int>> paths_;
     float cell_ = 1;
     const Ball* lastBallAtStart_ = nullptr;
+    const Ball* lastBallWhileDrawing_ = nullptr;
+    bool undoLift_ = false;
     int expectedMoves_ = 0;
     bool strayDown_[2] = {false, false};
     engine::Vec2 strayAt_[2];

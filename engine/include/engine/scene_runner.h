@@ -53,6 +53,9 @@ public:
     void destroyView();
     // The window's size in screen units; without a window, the size it would have.
     Size getViewSize() const;
+    // Screen units (those of getViewSize) per inch of the display, where the platform measures
+    // it (a phone's screen); 0 where it does not (a desktop window, a browser, no window).
+    float viewUnitsPerInch() const;
     // Resizes the window as a player dragging its border would (or sets the size the window
     // will open at; 0 x 0 leaves that to createView); the running screen keeps its frame,
     // shown whole, until it is replaced.
