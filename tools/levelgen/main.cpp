@@ -1,5 +1,6 @@
 // levelgen: the one program for the level-pack format.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "level/level_check.h"
 #include "level/load_level_data.h"
 #include "levelgen/board_text.h"
 #include "levelgen/generator.h"
+#include "levelgen/grade_table.h"
 #include "levelgen/pack_file.h"
+#include "levelgen/parallel.h"
 #include "levelgen/progress.h"
 #include "levelgen/puzzle_solver.h"
 #include "levelgen/rules.h"
@@ -31,6 +35,11 @@ const char kUsage[] =
     "  unpack PACK             a pack's plain text on stdout, one level a line\n"
     "  show PACK LEVEL         a level and its stored solution as text\n"
     "  solve PACK [LEVEL...]   solve levels from their dots alone (all when none given)\n"
+    "  grade [--threads T] [--table] PACK...\n"
+    "                          grade every level as a person solves it: its tier and score,\n"
+    "                          then a summary table (--table: the table only); exit 1 when a\n"
+    "                          rule deduces something against a stored solution\n"
+    "  grade --draw LEVEL PACK the board where the grader stops, with and without the 2x2 rule\n"
     "  verify [--mode M] [--threads T] PACK...\n"
     "                          check every level and pack; exit 1 naming any failure\n";
 
@@ -52,6 +61,10 @@ bool parseOptions(const std::vector<std::string>& args, std::map<std::string, st
                   std::vector<std::string>& positional) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i].rfind("--", 0) == 0) {
+            if (args[i] == "--table") {
+                options["table"] = "";
+                continue;
+            }
             if (i + 1 >= args.size()) {
                 std::fprintf(stderr, "levelgen: %s needs a value\n", args[i].c_str());
                 return false;
@@ -229,6 +242,106 @@ int solve(const std::vector<std::string>& args) {
     return notUnique == 0 ? 0 : 1;
 }
 
+// The board as the grader leaves it, with and without the uniqueness argument.
+int drawGrade(const std::string& path, const std::string& number) {
+    PackFile file;
+    int level = 0;
+    if (!readPack(path, file) || !levelNumber(file, number, level)) {
+        return 1;
+    }
+    Level shown = Level::fromRecord(LoadLevelData::parseLevel(file.lines[level]));
+    std::string fault = LevelCheck::damage(LoadLevelData::parseLevel(file.lines[level]));
+    fault = fault.empty() ? checkSolution(shown) : fault;
+    if (!fault.empty()) {
+        std::fprintf(stderr, "levelgen: %s level %d cannot be graded: %s\n", path.c_str(), level,
+                     fault.c_str());
+        return 1;
+    }
+    int status = 0;
+    for (bool uniqueness : {false, true}) {
+        GradeReport report = gradeLevel(shown, uniqueness, true);
+        std::printf("%s the 2x2 rule: %s, score %d\n%s", uniqueness ? "With" : "Without",
+                    report.solved() ? ("tier " + std::to_string(report.tier)).c_str()
+                                    : "stuck after tier 3",
+                    report.score, report.picture.c_str());
+        if (!report.disagreement.empty()) {
+            std::printf("FAULT: %s\n", report.disagreement.c_str());
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int grade(const std::vector<std::string>& args) {
+    std::map<std::string, std::string> options;
+    std::vector<std::string> paths;
+    long long threads = defaultThreads();
+    if (!parseOptions(args, options, paths) || paths.empty() ||
+        !numberOption(options, "threads", 1, 256, threads, false)) {
+        return usage();
+    }
+    if (options.count("draw")) {
+        return paths.size() == 1 ? drawGrade(paths[0], options["draw"]) : usage();
+    }
+    const bool tableOnly = options.count("table") > 0;
+    std::vector<PackFile> files(paths.size());
+    std::vector<PackGrades> packs(paths.size());
+    std::vector<std::vector<std::string>> faults(paths.size());
+    std::vector<std::pair<size_t, size_t>> tasks;
+    for (size_t p = 0; p < paths.size(); ++p) {
+        if (!readPack(paths[p], files[p])) {
+            return 1;
+        }
+        packs[p].path = paths[p];
+        packs[p].levels.resize(files[p].lines.size());
+        faults[p].resize(files[p].lines.size());
+        for (size_t i = 0; i < files[p].lines.size(); ++i) {
+            tasks.emplace_back(p, i);
+        }
+    }
+    // Largest boards first, so no thread is left alone with a big one at the end.
+    std::stable_sort(tasks.begin(), tasks.end(), [&](const auto& a, const auto& b) {
+        return files[a.first].lines[a.second].size() > files[b.first].lines[b.second].size();
+    });
+    {
+        Progress progress("grade");
+        std::atomic<int> done{0};
+        forEachIndex(tasks.size(), static_cast<int>(threads), [&](size_t t) {
+            const auto [p, i] = tasks[t];
+            LevelRecord record = LoadLevelData::parseLevel(files[p].lines[i]);
+            Level level = Level::fromRecord(record);
+            std::string fault = LevelCheck::damage(record);
+            fault = fault.empty() ? checkSolution(level) : fault;
+            if (fault.empty()) {
+                packs[p].levels[i] = LevelGrade::of(level);
+                fault = packs[p].levels[i].disagreement();
+                fault = fault.empty() ? "" : fault + ": a fault in that rule";
+            } else {
+                fault = "cannot be graded: " + fault;
+            }
+            faults[p][i] = fault;
+            progress.update(++done, static_cast<int>(tasks.size()));
+        });
+    }
+    int failures = 0;
+    for (size_t p = 0; p < packs.size(); ++p) {
+        packs[p].size = packs[p].levels.empty()
+                            ? 0
+                            : Level::fromRecord(LoadLevelData::parseLevel(files[p].lines[0])).size;
+        for (size_t i = 0; i < packs[p].levels.size(); ++i) {
+            if (!faults[p][i].empty()) {
+                std::printf("FAIL %s level %zu: %s\n", paths[p].c_str(), i, faults[p][i].c_str());
+                ++failures;
+            } else if (!tableOnly) {
+                std::printf("%s level %zu: %s\n", paths[p].c_str(), i,
+                            gradeLine(packs[p].levels[i]).c_str());
+            }
+        }
+    }
+    std::printf("%s%s", tableOnly ? "" : "\n", gradeTable(packs).c_str());
+    return failures == 0 ? 0 : 1;
+}
+
 int verify(const std::vector<std::string>& args) {
     std::map<std::string, std::string> options;
     std::vector<std::string> packs;
@@ -279,6 +392,9 @@ int main(int argc, char** argv) {
     }
     if (command == "solve") {
         return solve(args);
+    }
+    if (command == "grade") {
+        return grade(args);
     }
     if (command == "verify") {
         return verify(args);

@@ -486,3 +486,18 @@ SolveReport PuzzleSolver::proveUnique(const Level& known, int64_t conflictBudget
 }
 
 }  // namespace levelgen
+
+namespace levelgen {
+
+std::optional<bool> PuzzleSolver::fillable(const Puzzle& puzzle, int64_t conflictBudget) {
+    Model model(puzzle, Tuning::Prove);
+    model.setConflictBudget(conflictBudget);
+    std::vector<char> used;
+    bool found = model.next(used);
+    if (!found && model.undecided()) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+}  // namespace levelgen

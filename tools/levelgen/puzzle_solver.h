@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
     // Whether `known`, a full solution of its own puzzle, is the only one. A conflict budget
     // (0: none) bounds the search; generation uses one, so no candidate can stall a pack.
     static SolveReport proveUnique(const Level& known, int64_t conflictBudget = 0);
+    // Whether some solution fills the board; nothing when the conflict budget (0: none) ran
+    // out first.
+    static std::optional<bool> fillable(const Puzzle& puzzle, int64_t conflictBudget = 0);
 };
 
 }  // namespace levelgen

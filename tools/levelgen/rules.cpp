@@ -1,9 +1,11 @@
 #include "levelgen/rules.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "level/level_check.h"
 #include "levelgen/board_graph.h"
+#include "levelgen/puzzle_solver.h"
 
 namespace levelgen {
 
@@ -145,6 +147,18 @@ std::string checkQuality(const Level& level) {
                            std::to_string(corner);
                 }
             }
+        }
+    }
+    return "";
+}
+
+std::string checkBridgesNeeded(const Level& level) {
+    for (int bridge : level.bridges) {
+        Puzzle plain = Puzzle::of(level);
+        plain.bridges.erase(std::find(plain.bridges.begin(), plain.bridges.end(), bridge));
+        if (PuzzleSolver::fillable(plain) != false) {
+            return "bridge " + std::to_string(bridge) +
+                   " is not needed: the board can be filled with it as a plain cell";
         }
     }
     return "";

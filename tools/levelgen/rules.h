@@ -22,4 +22,8 @@ std::string checkSolution(const Level& level);
 // no 2x2 block held by a single pipe.
 std::string checkQuality(const Level& level);
 
+// Every bridge is needed: as a plain cell, no solution would fill the board (a proof by the
+// solver for each bridge).
+std::string checkBridgesNeeded(const Level& level);
+
 }  // namespace levelgen
