@@ -26,6 +26,8 @@ const char* ruleName(Rule rule) {
             return "bottleneck";
         case Rule::NoBlock:
             return "no 2x2 block";
+        case Rule::ShortLookahead:
+            return "short lookahead";
         case Rule::Lookahead:
             return "lookahead";
     }
@@ -39,6 +41,7 @@ int tierOf(Rule rule) {
         case Rule::Pocket:
         case Rule::Bottleneck:
             return 2;
+        case Rule::ShortLookahead:
         case Rule::Lookahead:
             return 3;
         default:

@@ -29,20 +29,21 @@ inline ColourSet allColours(int pairs) {
 
 // The rules a player uses, each named for the work counts and for a rule that goes wrong.
 enum class Rule : uint8_t {
-    OneWayOn,      // a pipe end with one way left goes that way
-    TwoWaysIn,     // an empty cell with two ways in uses both
-    Full,          // a cell whose pipe is complete takes no more
-    NoLoop,        // a pipe end never joins its own pipe's other end
-    ColoursApart,  // cells that cannot share a colour are not joined
-    BridgeAxis,    // a bridge is crossed straight; an unused axis means the other is crossed
-    Reach,         // a colour that cannot reach a cell leaves it
-    DeadEnd,       // a colour could only enter a pocket by the way it would leave
-    Pocket,        // an empty pocket needs two ways in, from ends of one colour
-    Bottleneck,    // a passage every route of a pair must take
-    NoBlock,       // uniqueness: a 2x2 block is never one colour
-    Lookahead,     // assuming the opposite led to a contradiction
+    OneWayOn,        // a pipe end with one way left goes that way
+    TwoWaysIn,       // an empty cell with two ways in uses both
+    Full,            // a cell whose pipe is complete takes no more
+    NoLoop,          // a pipe end never joins its own pipe's other end
+    ColoursApart,    // cells that cannot share a colour are not joined
+    BridgeAxis,      // a bridge is crossed straight; an unused axis means the other is crossed
+    Reach,           // a colour that cannot reach a cell leaves it
+    DeadEnd,         // a colour could only enter a pocket by the way it would leave
+    Pocket,          // an empty pocket needs two ways in, from ends of one colour
+    Bottleneck,      // a passage every route of a pair must take
+    NoBlock,         // uniqueness: a 2x2 block is never one colour
+    ShortLookahead,  // assuming the opposite, the local moves run into a contradiction
+    Lookahead,       // assuming the opposite, local and region rules run into one
 };
-constexpr int kRuleCount = 12;
+constexpr int kRuleCount = 13;
 const char* ruleName(Rule rule);
 // 1 local forced moves, 2 region rules, 3 lookahead; the uniqueness rule counts as tier 1.
 int tierOf(Rule rule);
@@ -95,6 +96,7 @@ public:
 
     bool contradiction() const { return contradiction_; }
     bool solved() const { return !contradiction_ && openEdges_ == 0; }
+    int openEdges() const { return openEdges_; }
     EdgeState edge(int e) const { return static_cast<EdgeState>(edges_[e]); }
     ColourSet colours(int node) const { return colours_[node]; }
     // Used edges at a node, and edges still open.
@@ -115,6 +117,9 @@ public:
 
     // Deductions made, per rule: edges decided, and cells left with one colour.
     const std::array<int, kRuleCount>& work() const { return work_; }
+    // Findings of the region rules: each pair or pocket a rule found something about.
+    void countFinding(Rule rule) { ++findings_[static_cast<int>(rule)]; }
+    const std::array<int, kRuleCount>& findings() const { return findings_; }
     // Grows with every change to the board, deductions or not.
     int changes() const { return changes_; }
     // The colours that lost a cell, or an edge between two of their cells, since the last
@@ -141,6 +146,7 @@ private:
     std::vector<int> queue_;
     std::vector<char> queued_;
     std::array<int, kRuleCount> work_{};
+    std::array<int, kRuleCount> findings_{};
     int openEdges_ = 0;
     int changes_ = 0;
     ColourSet changedColours_ = 0;

@@ -10,16 +10,20 @@ namespace levelgen {
 LevelGrade LevelGrade::of(const Level& level) {
     LevelGrade grade;
     grade.pairs = static_cast<int>(level.paths.size());
-    grade.with = gradeLevel(level, true);
-    grade.without = gradeLevel(level, false);
+    GradeOptions options;
+    grade.with = gradeLevel(level, options);
+    options.uniqueness = false;
+    grade.without = gradeLevel(level, options);
     return grade;
 }
 
 std::string LevelGrade::disagreement() const {
     if (!with.disagreement.empty()) {
-        return with.disagreement;
+        return "the grader's " + with.disagreement + ": a fault in that rule";
     }
-    return without.disagreement.empty() ? "" : without.disagreement + " (without the 2x2 rule)";
+    return without.disagreement.empty() ? ""
+                                        : "the grader's " + without.disagreement +
+                                              " (without the 2x2 rule): a fault in that rule";
 }
 
 namespace {
@@ -34,8 +38,8 @@ std::string gradeLine(const LevelGrade& grade) {
     const GradeReport& r = grade.with;
     return std::to_string(grade.pairs) + " pairs, " + tierText(r.tier) + " (" +
            tierText(grade.without.tier) + " without the 2x2 rule), score " +
-           std::to_string(r.score) + " (deductions by tier " + std::to_string(r.work[1]) + "/" +
-           std::to_string(r.work[2]) + "/" + std::to_string(r.work[3]) + ", " +
+           std::to_string(r.score) + " (steps by tier " + std::to_string(r.work(1)) + "/" +
+           std::to_string(r.work(2)) + "/" + std::to_string(r.work(3)) + ", " +
            std::to_string(r.tried) + " assumptions tried)";
 }
 

@@ -16,7 +16,8 @@ struct LevelGrade {
     GradeReport without;  // local, region and lookahead rules only
 
     static LevelGrade of(const Level& level);
-    // A rule's deduction against the stored solution, "" when there is none.
+    // A rule's deduction against the stored solution, as a message naming it ("the grader's
+    // rule ...: a fault in that rule"); "" when there is none.
     std::string disagreement() const;
 };
 

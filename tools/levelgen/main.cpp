@@ -29,8 +29,9 @@ constexpr int kUsageError = 2;
 
 const char kUsage[] =
     "usage: levelgen COMMAND ...\n"
-    "  generate --mode M --grid G --count C --seed S [--threads T]\n"
-    "                          levels as plain text on stdout, easiest first\n"
+    "  generate --mode M --grid G --count C --seed S [--threads T] [--avoid PACK]\n"
+    "                          levels as plain text on stdout, easiest first, none like\n"
+    "                          a level of PACK\n"
     "  pack PLAIN PACK         scramble a plain text file into a pack\n"
     "  unpack PACK             a pack's plain text on stdout, one level a line\n"
     "  show PACK LEVEL         a level and its stored solution as text\n"
@@ -105,6 +106,14 @@ bool numberOption(const std::map<std::string, std::string>& options, const std::
     return true;
 }
 
+bool readPack(const std::string& path, PackFile& pack) {
+    pack = PackFile::read(path);
+    if (!pack.readable) {
+        std::fprintf(stderr, "levelgen: cannot read %s\n", path.c_str());
+    }
+    return pack.readable;
+}
+
 int generate(const std::vector<std::string>& args) {
     std::map<std::string, std::string> options;
     std::vector<std::string> positional;
@@ -126,7 +135,21 @@ int generate(const std::vector<std::string>& args) {
     generateOptions.seed = static_cast<uint64_t>(seed);
     generateOptions.threads = static_cast<int>(threads);
     generateOptions.progress = [&](int done, int total) { progress.update(done, total); };
+    if (options.count("avoid")) {
+        PackFile avoided;
+        if (!readPack(options["avoid"], avoided)) {
+            return 1;
+        }
+        for (const std::string& line : avoided.lines) {
+            generateOptions.avoid.push_back(Level::fromRecord(LoadLevelData::parseLevel(line)));
+        }
+    }
     std::vector<Level> levels = generateLevels(generateOptions);
+    if (levels.size() != static_cast<size_t>(count)) {
+        std::fprintf(stderr, "levelgen: could not make %lld levels that meet the pack goals\n",
+                     count);
+        return 1;
+    }
     // Classic packs end every line; bridge packs have no final line break, so the loading
     // screen's counts equal the levels in both folders.
     std::string text;
@@ -154,14 +177,6 @@ int pack(const std::vector<std::string>& args) {
         return 1;
     }
     return writePack(args[1], plain) ? 0 : 1;
-}
-
-bool readPack(const std::string& path, PackFile& pack) {
-    pack = PackFile::read(path);
-    if (!pack.readable) {
-        std::fprintf(stderr, "levelgen: cannot read %s\n", path.c_str());
-    }
-    return pack.readable;
 }
 
 int unpack(const std::vector<std::string>& args) {
@@ -259,7 +274,10 @@ int drawGrade(const std::string& path, const std::string& number) {
     }
     int status = 0;
     for (bool uniqueness : {false, true}) {
-        GradeReport report = gradeLevel(shown, uniqueness, true);
+        GradeOptions options;
+        options.uniqueness = uniqueness;
+        options.drawEnd = true;
+        GradeReport report = gradeLevel(shown, options);
         std::printf("%s the 2x2 rule: %s, score %d\n%s", uniqueness ? "With" : "Without",
                     report.solved() ? ("tier " + std::to_string(report.tier)).c_str()
                                     : "stuck after tier 3",
@@ -315,7 +333,6 @@ int grade(const std::vector<std::string>& args) {
             if (fault.empty()) {
                 packs[p].levels[i] = LevelGrade::of(level);
                 fault = packs[p].levels[i].disagreement();
-                fault = fault.empty() ? "" : fault + ": a fault in that rule";
             } else {
                 fault = "cannot be graded: " + fault;
             }

@@ -21,7 +21,13 @@ bool RegionRules::apply(DeductionBoard& board) {
     const ColourSet changed = board.takeChangedColours();
     for (int pair = 0; pair < layout_.pairs() && !board.contradiction(); ++pair) {
         if (changed & colourBit(pair)) {
+            const std::array<int, kRuleCount> before = board.work();
             routesOfPair(board, pair);
+            for (Rule rule : {Rule::Reach, Rule::DeadEnd, Rule::Bottleneck}) {
+                if (board.work()[static_cast<int>(rule)] != before[static_cast<int>(rule)]) {
+                    board.countFinding(rule);
+                }
+            }
         }
     }
     if (!board.contradiction()) {
@@ -226,9 +232,11 @@ void RegionRules::emptyPockets(DeductionBoard& board) {
             board.fail(Rule::Pocket);
             return;
         }
-        if (exits.size() == 2 && ends.size() == 2) {
+        if (exits.size() == 2 && ends.size() == 2 &&
+            (board.edge(exits[0]) == EdgeState::Open || board.edge(exits[1]) == EdgeState::Open)) {
             board.setEdge(exits[0], true, Rule::Pocket);
             board.setEdge(exits[1], true, Rule::Pocket);
+            board.countFinding(Rule::Pocket);
         }
     }
 }

@@ -55,9 +55,6 @@ LevelResult checkLevel(const std::string& line, int mode, int grid) {
     if (fault.empty()) {
         fault = checkQuality(level);
     }
-    if (fault.empty()) {
-        fault = checkVariety(level);
-    }
     if (fault.empty() && grid >= 0 && level.size != grid + LevelCheck::kMinSize) {
         fault = "board size " + std::to_string(level.size) + " in the pack of grid " +
                 std::to_string(grid);
@@ -90,15 +87,16 @@ LevelResult checkLevel(const std::string& line, int mode, int grid) {
                                         : "");
         return result;
     }
-    std::string needed = checkBridgesNeeded(level);
-    if (!needed.empty()) {
-        result.failure = needed;
+    std::string looks = checkBridgesNeeded(level);
+    looks = looks.empty() ? checkVariety(level) : looks;
+    if (!looks.empty()) {
+        result.failure = looks;
         return result;
     }
     // Graded last: the grader relies on the solution following the rules.
     result.grade = LevelGrade::of(level);
     if (!result.grade.disagreement().empty()) {
-        result.failure = "the grader's " + result.grade.disagreement() + ": a fault in that rule";
+        result.failure = result.grade.disagreement();
         return result;
     }
     if (!result.grade.with.solved()) {
@@ -113,52 +111,6 @@ LevelResult checkLevel(const std::string& line, int mode, int grid) {
     result.key = canonicalKey(level);
     result.shape.emplace(level);
     return result;
-}
-
-// How the pack climbs: the grader's score and the pairs never fall, the first levels need no
-// lookahead and the last ones do, and on large boards most need no uniqueness argument. Only
-// levels that passed every other check (and so were graded) take part.
-template <class Fail>
-void checkClimb(const std::vector<LevelResult>& results, Fail fail) {
-    const int n = static_cast<int>(results.size());
-    int size = 0;
-    int graded = 0;
-    int without = 0;
-    const LevelResult* previous = nullptr;
-    for (int i = 0; i < n; ++i) {
-        const LevelResult& result = results[i];
-        if (!result.shape) {
-            continue;
-        }
-        const std::string name = "level " + std::to_string(i);
-        const int tier = result.grade.with.tier;
-        size = result.size;
-        ++graded;
-        without += result.grade.without.solved();
-        if (previous && result.grade.with.score < previous->grade.with.score) {
-            fail(name + " is easier than the level before it (score " +
-                 std::to_string(result.grade.with.score) + " after " +
-                 std::to_string(previous->grade.with.score) + ")");
-        }
-        if (previous && result.pairs < previous->pairs) {
-            fail(name + " has fewer pairs than the level before it (" +
-                 std::to_string(result.pairs) + " after " + std::to_string(previous->pairs) + ")");
-        }
-        if (i < PackGoals::kEasyFirst && tier > PackGoals::kEasiestTier) {
-            fail(name + ", one of the first " + std::to_string(PackGoals::kEasyFirst) +
-                 ", needs tier " + std::to_string(tier));
-        }
-        if (i >= n - PackGoals::kHardLast && size >= PackGoals::kHardFromSize && tier < 3) {
-            fail(name + ", one of the last " + std::to_string(PackGoals::kHardLast) +
-                 ", needs only tier " + std::to_string(tier));
-        }
-        previous = &result;
-    }
-    if (size >= PackGoals::kWithoutFromSize && without < PackGoals::kWithoutShare * graded) {
-        fail("only " + std::to_string(without) + " of " + std::to_string(graded) +
-             " levels can be reasoned out without the 2x2 rule, fewer than " +
-             std::to_string(static_cast<int>(100 * PackGoals::kWithoutShare)) + "%");
-    }
 }
 
 // The rules that concern a pack as a whole.
@@ -185,7 +137,18 @@ void checkPack(const PackFile& pack, int mode, const std::vector<LevelResult>& r
              std::to_string(LoadLevelData::countLevels(pack.raw, 2)) + " levels, not " +
              std::to_string(lines) + " (a final line break?)");
     }
-    checkClimb(results, fail);
+    // Only levels that passed their own checks (and so were graded) take part in the climb.
+    std::vector<ClimbStep> climb;
+    for (size_t i = 0; i < results.size(); ++i) {
+        const LevelResult& r = results[i];
+        if (r.shape) {
+            climb.push_back({static_cast<int>(i), r.size, r.pairs, r.grade.with.score,
+                             r.grade.with.tier, r.grade.without.solved()});
+        }
+    }
+    for (const std::string& fault : climbFaults(climb, static_cast<int>(results.size()))) {
+        fail(fault);
+    }
     std::map<std::string, int> seen;
     for (size_t i = 0; i < results.size(); ++i) {
         if (results[i].key.empty()) {
