@@ -166,7 +166,8 @@ std::optional<PathCover> PathCover::start(int size, bool withBridges, Rng& rng) 
         bool placed = false;
         for (size_t p = 0; p < paths.size() && !placed; ++p) {
             Path& path = paths[p];
-            if (p == lone) {
+            // Lone cells placed before are left empty until the end.
+            if (p == lone || path.empty()) {
                 continue;
             }
             for (int n : around) {
