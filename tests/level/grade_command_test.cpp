@@ -70,4 +70,33 @@ TEST_F(GradeCommandTest, ARuleAgainstTheSolutionFails) {
     EXPECT_NE(output.find("a fault in that rule"), std::string::npos) << output;
 }
 
+// docs/levels.md shows the table the shipped packs produce.
+TEST(GradeTableTest, DocsShowTheShippedPacks) {
+    std::string packs;
+    for (int folder = 1; folder <= 2; ++folder) {
+        for (int grid = 0; grid < 10; ++grid) {
+            packs += " " + std::string(DOTWEAVE_SOURCE_DIR) + "/assets/" + std::to_string(folder) +
+                     "/levelpack_" + std::to_string(grid) + ".txt";
+        }
+    }
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string out = std::filesystem::temp_directory_path() /
+                            ("dotweave-table-" + std::to_string(::getpid()) + ".md");
+    const std::string command =
+        std::string(LEVELGEN_COMMAND) + " grade --table --threads 2" + packs + " >" + out;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string table = read(out);
+    std::filesystem::remove(out);
+    ASSERT_NE(table.find("| Bridge 14x14 | 150 |"), std::string::npos) << table;
+    EXPECT_NE(read(std::string(DOTWEAVE_SOURCE_DIR) + "/docs/levels.md").find(table),
+              std::string::npos)
+        << "docs/levels.md should show, verbatim:\n"
+        << table;
+}
+
 }  // namespace

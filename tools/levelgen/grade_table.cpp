@@ -79,7 +79,7 @@ std::string gradeTable(const std::vector<PackGrades>& packs) {
                 hi = std::max(hi, tier);
             }
             auto name = [](int tier) {
-                return tier == 4 ? std::string("-") : std::to_string(tier);
+                return tier == 4 ? std::string("beyond") : std::to_string(tier);
             };
             return lo == hi ? "tier " + name(lo) : "tiers " + name(lo) + "-" + name(hi);
         };
