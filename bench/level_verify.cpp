@@ -7,19 +7,7 @@
 #include <vector>
 
 #include "levelgen/verifier.h"
-
-namespace {
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    size_t at = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
-}
-
-}  // namespace
+#include "percentile.h"
 
 int main() {
     std::vector<std::string> packs;

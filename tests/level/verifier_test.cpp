@@ -210,6 +210,7 @@ struct ClimbCase {
     int size;
     std::function<void(std::vector<ClimbStep>&)> change;  // of a good 20-level pack
     std::vector<std::string> faults;
+    int stuckWithout = 0;  // the first levels the grader cannot solve without the 2x2 rule
 };
 
 std::vector<ClimbStep> goodClimb(int size) {
@@ -243,34 +244,20 @@ TEST(ClimbTest, NamesEveryFault) {
          6,
          [](std::vector<ClimbStep>& s) { s[15].tier = 2; },
          {}},
-        {"80% without the 2x2 rule",
-         10,
-         [](std::vector<ClimbStep>& s) {
-             for (int i = 0; i < 4; ++i) {
-                 s[i].solvedWithout = false;
-             }
-         },
-         {}},
+        {"80% without the 2x2 rule", 10, [](std::vector<ClimbStep>&) {}, {}, 4},
         {"fewer without the 2x2 rule",
          10,
-         [](std::vector<ClimbStep>& s) {
-             for (int i = 0; i < 5; ++i) {
-                 s[i].solvedWithout = false;
-             }
-         },
-         {"only 15 of 20 levels can be reasoned out without the 2x2 rule, fewer than 80%"}},
-        {"fewer without the 2x2 rule on a small board",
-         9,
-         [](std::vector<ClimbStep>& s) {
-             for (int i = 0; i < 5; ++i) {
-                 s[i].solvedWithout = false;
-             }
-         },
-         {}},
+         [](std::vector<ClimbStep>&) {},
+         {"only 15 of 20 levels can be reasoned out without the 2x2 rule, fewer than 80%"},
+         5},
+        {"fewer without the 2x2 rule on a small board", 9, [](std::vector<ClimbStep>&) {}, {}, 5},
     };
     for (const ClimbCase& c : cases) {
         std::vector<ClimbStep> steps = goodClimb(c.size);
         c.change(steps);
+        for (int i = 0; i < c.stuckWithout; ++i) {
+            steps[i].solvedWithout = false;
+        }
         EXPECT_EQ(climbFaults(steps, 20), c.faults) << c.what;
     }
 }
