@@ -257,6 +257,15 @@ int solve(const std::vector<std::string>& args) {
     return notUnique == 0 ? 0 : 1;
 }
 
+// Why the grader cannot take a level ("" when it can): it needs a stored solution that follows
+// the rules, to check its deductions against.
+std::string ungradable(const std::string& line, Level& level) {
+    LevelRecord record = LoadLevelData::parseLevel(line);
+    level = Level::fromRecord(record);
+    std::string damage = LevelCheck::damage(record);
+    return damage.empty() ? checkSolution(level) : damage;
+}
+
 // The board as the grader leaves it, with and without the uniqueness argument.
 int drawGrade(const std::string& path, const std::string& number) {
     PackFile file;
@@ -264,9 +273,8 @@ int drawGrade(const std::string& path, const std::string& number) {
     if (!readPack(path, file) || !levelNumber(file, number, level)) {
         return 1;
     }
-    Level shown = Level::fromRecord(LoadLevelData::parseLevel(file.lines[level]));
-    std::string fault = LevelCheck::damage(LoadLevelData::parseLevel(file.lines[level]));
-    fault = fault.empty() ? checkSolution(shown) : fault;
+    Level shown;
+    std::string fault = ungradable(file.lines[level], shown);
     if (!fault.empty()) {
         std::fprintf(stderr, "levelgen: %s level %d cannot be graded: %s\n", path.c_str(), level,
                      fault.c_str());
@@ -278,10 +286,10 @@ int drawGrade(const std::string& path, const std::string& number) {
         options.uniqueness = uniqueness;
         options.drawEnd = true;
         GradeReport report = gradeLevel(shown, options);
+        const std::string tier =
+            report.solved() ? "tier " + std::to_string(report.tier) : "stuck after tier 3";
         std::printf("%s the 2x2 rule: %s, score %d\n%s", uniqueness ? "With" : "Without",
-                    report.solved() ? ("tier " + std::to_string(report.tier)).c_str()
-                                    : "stuck after tier 3",
-                    report.score, report.picture.c_str());
+                    tier.c_str(), report.score, report.picture.c_str());
         if (!report.disagreement.empty()) {
             std::printf("FAULT: %s\n", report.disagreement.c_str());
             status = 1;
@@ -326,10 +334,8 @@ int grade(const std::vector<std::string>& args) {
         std::atomic<int> done{0};
         forEachIndex(tasks.size(), static_cast<int>(threads), [&](size_t t) {
             const auto [p, i] = tasks[t];
-            LevelRecord record = LoadLevelData::parseLevel(files[p].lines[i]);
-            Level level = Level::fromRecord(record);
-            std::string fault = LevelCheck::damage(record);
-            fault = fault.empty() ? checkSolution(level) : fault;
+            Level level;
+            std::string fault = ungradable(files[p].lines[i], level);
             if (fault.empty()) {
                 packs[p].levels[i] = LevelGrade::of(level);
                 fault = packs[p].levels[i].disagreement();
