@@ -1,5 +1,5 @@
-// levelgen verify of every shipped pack on 2 threads, uniqueness proofs included, and the
-// spread of the uniqueness proofs of the 14x14 levels.
+// levelgen verify of every shipped pack on 2 threads, every rule included (uniqueness proofs,
+// grading, bridges, variety), and the spread of the uniqueness proofs of the 14x14 levels.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -7,19 +7,7 @@
 #include <vector>
 
 #include "levelgen/verifier.h"
-
-namespace {
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    size_t at = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
-}
-
-}  // namespace
+#include "percentile.h"
 
 int main() {
     std::vector<std::string> packs;
@@ -36,7 +24,7 @@ int main() {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    std::printf("verify, 2 threads: %d packs, %d levels, %zu failures, %.1f s (goal < 60 s)\n",
+    std::printf("verify, 2 threads: %d packs, %d levels, %zu failures, %.1f s (goal < 90 s)\n",
                 report.packs, report.levels, report.failures.size(), seconds);
     for (int size = 5; size <= 14; ++size) {
         std::vector<double> ms;

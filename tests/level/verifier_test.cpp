@@ -12,6 +12,7 @@
 
 #include "common/common.h"
 #include "levelgen/pack_file.h"
+#include "levelgen/pack_goals.h"
 #include "levelgen/verifier.h"
 
 using namespace levelgen;
@@ -24,9 +25,18 @@ using Lines = std::vector<std::string>;
 const char kTwoSolutions[] =
     "5,5,0,25;3,4,9;2,1,0,5,10,15,20;17,12,13,14,19,24;11,16,21,22,23,18;6,7,8";
 
-Lines shippedLines(int folder, size_t count) {
-    PackFile pack = PackFile::read(std::string(DOTWEAVE_SOURCE_DIR) + "/assets/" +
-                                   std::to_string(folder) + "/levelpack_0.txt");
+// A 5x5 level whose second pipe runs round most of the border (an old shipped level).
+const char kBorderHog[] =
+    "5,4,107,25;6,7,8,13;12,11,10,5,0,1,2,3,4,9,14,19,24;17,16,15,20;18,23,22,21";
+// A 7x7 level that could be filled with its bridge at 19 as a plain cell (an old shipped level).
+const char kIdleBridge[] =
+    "7,5,224,49,19:22;4,5,6,13;8,9,16,17,18,19,20,27,34,41,48,47,46,45;"
+    "26,19,12,11,10,3,2,1,0,7,14,15,22,29,30,31,38,39;36,37,44;40,33,32,25,24,23,22,21,28,35,42,43";
+
+Lines shippedLines(int folder, size_t count, int grid = 0) {
+    PackFile pack =
+        PackFile::read(std::string(DOTWEAVE_SOURCE_DIR) + "/assets/" + std::to_string(folder) +
+                       "/levelpack_" + std::to_string(grid) + ".txt");
     EXPECT_GE(pack.lines.size(), count);
     pack.lines.resize(std::min(count, pack.lines.size()));
     return pack.lines;
@@ -60,6 +70,7 @@ struct PackCase {
     int folder;
     std::function<std::string(Lines)> text;  // from the first ten shipped levels
     const char* failure;                     // part of the one failure expected; "" for none
+    int grid = 0;
 };
 
 class VerifierTest : public ::testing::TestWithParam<PackCase> {
@@ -76,8 +87,10 @@ protected:
 
 TEST_P(VerifierTest, NamesTheFault) {
     const PackCase& c = GetParam();
-    std::string path = (dir_ / std::to_string(c.folder) / "levelpack_0.txt").string();
-    ASSERT_TRUE(writePack(path, c.text(shippedLines(c.folder, 10))));
+    std::string path =
+        (dir_ / std::to_string(c.folder) / ("levelpack_" + std::to_string(c.grid) + ".txt"))
+            .string();
+    ASSERT_TRUE(writePack(path, c.text(shippedLines(c.folder, 10, c.grid))));
     VerifyReport report = verifyPacks({path}, VerifyOptions{});
     if (std::string(c.failure).empty()) {
         EXPECT_TRUE(report.failures.empty()) << report.failures.front();
@@ -109,12 +122,38 @@ INSTANTIATE_TEST_SUITE_P(
                                    return join(l, true);
                                },
                                "level 4: pair"},
-                      PackCase{"harder level first", 1,
+                      PackCase{"hardest level first", 1,
                                [](Lines l) {
-                                   l[0] = withHeaderItem(l[0], 2, "99999");
+                                   l[0] = shippedLines(1, 150).back();
                                    return join(l, true);
                                },
-                               "level 1 is easier than level 0"},
+                               "level 1 is easier than the level before it"},
+                      PackCase{"most pairs first", 1,
+                               [](Lines l) {
+                                   l[0] = shippedLines(1, 150).back();
+                                   return join(l, true);
+                               },
+                               "level 1 has fewer pairs than the level before it"},
+                      PackCase{"score not the grader's", 1,
+                               [](Lines l) {
+                                   l[3] = withHeaderItem(l[3], 2, "99999");
+                                   return join(l, true);
+                               },
+                               "level 3: header item 2 is 99999, not the grader's score"},
+                      PackCase{"a pipe round the border", 1,
+                               [](Lines l) {
+                                   l[2] = kBorderHog;
+                                   return join(l, true);
+                               },
+                               "level 2: pair 2 holds 11 of the 16 border cells"},
+                      PackCase{"a bridge that is not needed", 2,
+                               [](Lines l) {
+                                   l[0] = kIdleBridge;
+                                   return join(l, false);
+                               },
+                               "level 0: bridge 19 is not needed", 2},
+                      PackCase{"7x7 pack ending easy", 1, [](Lines l) { return join(l, true); },
+                               "level 9, one of the last 10, needs only tier", 2},
                       PackCase{"same level twice", 1,
                                [](Lines l) {
                                    l[5] = l[4];
@@ -148,5 +187,79 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// Levels of one size are compared across every pack given, Classic and Bridge together.
+TEST_F(VerifierTest, LevelsAlikeInTwoPacksAreNamed) {
+    const Lines lines = shippedLines(1, 10);
+    std::filesystem::create_directories(dir_ / "copy");
+    std::string original = (dir_ / "1" / "levelpack_0.txt").string();
+    std::string copy = (dir_ / "copy" / "levelpack_0.txt").string();
+    ASSERT_TRUE(writePack(original, join(lines, true)));
+    ASSERT_TRUE(writePack(copy, join(lines, true)));
+    VerifyReport report = verifyPacks({original, copy}, VerifyOptions{});
+    ASSERT_EQ(report.failures.size(), 10u);
+    EXPECT_EQ(
+        report.failures[3].rfind(copy + " level 3: too like " + original + " level 3 (shares", 0),
+        0u)
+        << report.failures[3];
+}
+
+// The climb of a pack: a table of small packs, each with the faults it must show.
+struct ClimbCase {
+    const char* what;
+    int size;
+    std::function<void(std::vector<ClimbStep>&)> change;  // of a good 20-level pack
+    std::vector<std::string> faults;
+    int stuckWithout = 0;  // the first levels the grader cannot solve without the 2x2 rule
+};
+
+std::vector<ClimbStep> goodClimb(int size) {
+    std::vector<ClimbStep> steps;
+    for (int i = 0; i < 20; ++i) {
+        steps.push_back({i, size, size + i / 10, 10 * i, i < 10 ? 1 : 3, true});
+    }
+    return steps;
+}
+
+TEST(ClimbTest, NamesEveryFault) {
+    const ClimbCase cases[] = {
+        {"a good climb", 7, [](std::vector<ClimbStep>&) {}, {}},
+        {"pairs falling",
+         7,
+         [](std::vector<ClimbStep>& s) { s[12].pairs = 6; },
+         {"level 12 has fewer pairs than the level before it (6 after 8)"}},
+        {"score falling",
+         7,
+         [](std::vector<ClimbStep>& s) { s[5].score = 0; },
+         {"level 5 is easier than the level before it (score 0 after 40)"}},
+        {"lookahead early",
+         7,
+         [](std::vector<ClimbStep>& s) { s[2].tier = 3; },
+         {"level 2, one of the first 10, needs tier 3"}},
+        {"no lookahead late",
+         7,
+         [](std::vector<ClimbStep>& s) { s[15].tier = 2; },
+         {"level 15, one of the last 10, needs only tier 2"}},
+        {"no lookahead late on a small board",
+         6,
+         [](std::vector<ClimbStep>& s) { s[15].tier = 2; },
+         {}},
+        {"80% without the 2x2 rule", 10, [](std::vector<ClimbStep>&) {}, {}, 4},
+        {"fewer without the 2x2 rule",
+         10,
+         [](std::vector<ClimbStep>&) {},
+         {"only 15 of 20 levels can be reasoned out without the 2x2 rule, fewer than 80%"},
+         5},
+        {"fewer without the 2x2 rule on a small board", 9, [](std::vector<ClimbStep>&) {}, {}, 5},
+    };
+    for (const ClimbCase& c : cases) {
+        std::vector<ClimbStep> steps = goodClimb(c.size);
+        c.change(steps);
+        for (int i = 0; i < c.stuckWithout; ++i) {
+            steps[i].solvedWithout = false;
+        }
+        EXPECT_EQ(climbFaults(steps, 20), c.faults) << c.what;
+    }
+}
 
 }  // namespace

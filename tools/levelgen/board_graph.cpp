@@ -51,6 +51,13 @@ BoardGraph::BoardGraph(int size, const std::vector<int>& bridges)
             down_[cell] = addEdge(cell, cell + size_, false);
         }
     }
+    for (int n = 0; n < nodeCount(); ++n) {
+        linkStart_.push_back(static_cast<int>(links_.size()));
+        for (int e : nodeEdges_[n]) {
+            links_.push_back({e, otherNode(e, n)});
+        }
+    }
+    linkStart_.push_back(static_cast<int>(links_.size()));
 }
 
 int BoardGraph::edgeBetween(int a, int b) const {
@@ -67,11 +74,6 @@ int BoardGraph::edgeBetween(int a, int b) const {
         return down_[a];
     }
     return -1;
-}
-
-int BoardGraph::otherNode(int edge, int node) const {
-    const Edge& e = edges_[edge];
-    return e.nodeA == node ? e.nodeB : e.nodeA;
 }
 
 int BoardGraph::node(int cell, bool horizontal) const {

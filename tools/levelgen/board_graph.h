@@ -16,6 +16,18 @@ public:
         int nodeB;
     };
 
+    // An edge at a node and the node at its far end.
+    struct Link {
+        int edge;
+        int node;
+    };
+    struct Links {
+        const Link* first;
+        const Link* last;
+        const Link* begin() const { return first; }
+        const Link* end() const { return last; }
+    };
+
     BoardGraph(int size, const std::vector<int>& bridges);
 
     int size() const { return size_; }
@@ -25,7 +37,14 @@ public:
     // Edge joining two cells, -1 when they are not side by side.
     int edgeBetween(int a, int b) const;
     const std::vector<int>& edgesOfNode(int node) const { return nodeEdges_[node]; }
-    int otherNode(int edge, int node) const;
+    // The same edges laid out flat, for the grader's inner loops.
+    Links links(int node) const {
+        return {links_.data() + linkStart_[node], links_.data() + linkStart_[node + 1]};
+    }
+    int otherNode(int edge, int node) const {
+        const Edge& e = edges_[edge];
+        return e.nodeA == node ? e.nodeB : e.nodeA;
+    }
 
     // Node of a cell on the given axis: the cell's own node unless it is a bridge.
     int node(int cell, bool horizontal) const;
@@ -43,6 +62,8 @@ private:
     std::vector<int> right_;  // edge to the right of a cell, or -1
     std::vector<int> down_;   // edge below a cell, or -1
     std::vector<std::vector<int>> nodeEdges_;
+    std::vector<Link> links_;
+    std::vector<int> linkStart_;
     std::vector<int> nodeCell_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "levelgen/deduction_board.h"
+
 namespace levelgen {
 
 std::string drawLevel(const Level& level) {
@@ -43,6 +45,63 @@ std::string drawLevel(const Level& level) {
         for (int column = 0; column < size; ++column) {
             text += solution[row * size + column];
             text += ' ';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace levelgen
+
+namespace levelgen {
+
+std::string drawDeductions(const DeductionBoard& board) {
+    const BoardGraph& graph = board.layout().graph();
+    const int size = graph.size();
+    auto cellChar = [&](int cell) {
+        if (graph.isBridge(cell)) {
+            return '+';
+        }
+        int dot = board.layout().dotPair(cell);
+        if (dot >= 0) {
+            return static_cast<char>('A' + dot % 26);
+        }
+        ColourSet colours = board.colours(cell);
+        if (colours != 0 && (colours & (colours - 1)) == 0) {
+            return static_cast<char>('a' + __builtin_ctzll(colours) % 26);
+        }
+        return '?';
+    };
+    auto edgeChar = [&](int a, int b, char on) {
+        switch (board.edge(graph.edgeBetween(a, b))) {
+            case EdgeState::On:
+                return on;
+            case EdgeState::Open:
+                return '.';
+            case EdgeState::Off:
+                break;
+        }
+        return ' ';
+    };
+    std::string text;
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            int cell = row * size + column;
+            text += cellChar(cell);
+            if (column + 1 < size) {
+                text += edgeChar(cell, cell + 1, '-');
+            }
+        }
+        text += '\n';
+        if (row + 1 == size) {
+            break;
+        }
+        for (int column = 0; column < size; ++column) {
+            int cell = row * size + column;
+            text += edgeChar(cell, cell + size, '|');
+            if (column + 1 < size) {
+                text += ' ';
+            }
         }
         text += '\n';
     }

@@ -2,25 +2,14 @@
 
 #include <vector>
 
+#include "levelgen/symmetry.h"
+
 namespace levelgen {
 
 namespace {
 
 constexpr unsigned char kEmpty = 0;
 constexpr unsigned char kBridge = 255;
-
-// Cell (row, column) under symmetry t: four rotations, each optionally mirrored.
-int transformed(int size, int t, int row, int column) {
-    if (t & 4) {
-        column = size - 1 - column;
-    }
-    for (int turn = 0; turn < (t & 3); ++turn) {
-        int r = column;
-        column = size - 1 - row;
-        row = r;
-    }
-    return row * size + column;
-}
 
 }  // namespace
 
@@ -40,14 +29,14 @@ std::string canonicalKey(const Level& level) {
         }
     }
     std::string best;
-    for (int t = 0; t < 8; ++t) {
+    for (int t = 0; t < kSymmetries; ++t) {
         // Read the board in this symmetry's order, naming colours by first appearance.
         std::string key(1, static_cast<char>(size));
         std::vector<unsigned char> rename(256, 0);
         unsigned char nextName = 1;
         for (int row = 0; row < size; ++row) {
             for (int column = 0; column < size; ++column) {
-                unsigned char label = labels[transformed(size, t, row, column)];
+                unsigned char label = labels[transformCell(size, t, row, column)];
                 if (label != kEmpty && label != kBridge) {
                     if (rename[label] == 0) {
                         rename[label] = nextName++;

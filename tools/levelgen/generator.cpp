@@ -2,529 +2,394 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <set>
-#include <thread>
 #include <unordered_set>
 
 #include "level/level_check.h"
 #include "levelgen/canonical.h"
+#include "levelgen/pack_goals.h"
+#include "levelgen/parallel.h"
+#include "levelgen/path_cover.h"
 #include "levelgen/puzzle_solver.h"
 #include "levelgen/rules.h"
+#include "levelgen/variety.h"
 
 namespace levelgen {
 
 namespace {
 
-using Path = std::vector<int>;
+// Conflicts the solver may spend on a candidate's final proofs; a grader-solved level needs few.
+constexpr int64_t kProofBudget = 200000;
+// Grading work (assumptions tried, and one per grading) a stream may spend on its walks, and
+// the walks it may start: plenty for a level, bounded so that no stream can stall a pack.
+constexpr int64_t kEffortPerStream = 2000000;
+constexpr int kWalksPerStream = 200;
+// Accepted steps between two looks at whether a walk's level is hard enough yet.
+constexpr int kStepsBetweenLooks = 8;
 
-// Conflicts a candidate's uniqueness proof may take; a harder candidate is dropped. A level
-// whose uniqueness needs a long case analysis asks the same of the player, and such proofs
-// would dominate the time of generating and of verifying the packs.
-constexpr int64_t kProofBudget = 1200;
+// How far a cover is from what the walk wants: the edges the grader leaves open, then the
+// cells by which it breaks the variety rules. The walk never lets either grow.
+struct Distance {
+    int open = 0;
+    int excess = 0;
+    bool zero() const { return open == 0 && excess == 0; }
+    bool within(const Distance& other) const {
+        return open <= other.open && excess <= other.excess;
+    }
+};
 
-// Conflicts one slot's stream may spend on proofs: plenty for any ordinary level.
-constexpr int64_t kConflictsPerSlot = 2000000;
-constexpr int64_t kLeastProofCost = 50;
+// The distance of a cover, or nothing when it is already further than `bound` on the variety
+// rules, which are quick to check, so that it need not be graded.
+std::optional<Distance> distanceOf(const Level& level, const Aim& aim, int64_t& effort,
+                                   const Distance* bound) {
+    const int excess = varietyExcess(level);
+    if (bound && excess > bound->excess) {
+        return std::nullopt;
+    }
+    GradeOptions options;
+    options.uniqueness = false;
+    options.mostAssumptions = aim.mostAssumptions;
+    GradeReport report = gradeLevel(level, options);
+    effort -= 1 + report.tried;
+    return Distance{report.solved() ? 0 : std::max(1, report.open), excess};
+}
+
+// The tier a level needs with the uniqueness argument.
+int tierWithUniqueness(const Level& level, int64_t& effort) {
+    GradeReport report = gradeLevel(level, GradeOptions{});
+    effort -= 1 + report.tried;
+    return report.tier;
+}
 
 }  // namespace
 
-// Solver effort a slot's stream may still spend on uniqueness proofs.
-class ProofAllowance {
-public:
-    explicit ProofAllowance(int64_t conflicts) : conflicts_(conflicts) {}
-    bool left() const { return conflicts_ > 0; }
-    // Undecided once the allowance is spent.
-    Verdict prove(const Level& level) {
-        if (!left()) {
-            return Verdict::Undecided;
-        }
-        SolveReport report =
-            PuzzleSolver::proveUnique(level, std::min<int64_t>(kProofBudget, conflicts_));
-        // Every proof costs something, so even a run of trivial ones ends.
-        conflicts_ -= std::max<int64_t>(report.conflicts, kLeastProofCost);
-        return report.verdict;
+std::optional<Candidate> makeCandidate(int size, bool bridges, const Aim& aim, Rng& rng,
+                                       int64_t& effort) {
+    std::optional<PathCover> cover = PathCover::start(size, bridges, rng);
+    if (!cover) {
+        return std::nullopt;
     }
-
-private:
-    int64_t conflicts_;
-};
-
-namespace {
-
-// Pairs to aim for on a board of `size` cells a side; fewer pairs make longer, harder paths.
-int fewestPairs(int size) {
-    return std::max(3, size - 3);
-}
-int mostPairs(int size) {
-    return std::min(LevelCheck::kMaxPairs, size + 1);
-}
-int mostBridges(int size) {
-    return 1 + (size - 4) / 3;
-}
-
-class Board {
-public:
-    explicit Board(int size) : size_(size) {}
-    int size() const { return size_; }
-    int cells() const { return size_ * size_; }
-    std::vector<int> neighbours(int cell) const {
-        std::vector<int> result;
-        int row = cell / size_;
-        int column = cell % size_;
-        if (row > 0) {
-            result.push_back(cell - size_);
-        }
-        if (row + 1 < size_) {
-            result.push_back(cell + size_);
-        }
-        if (column > 0) {
-            result.push_back(cell - 1);
-        }
-        if (column + 1 < size_) {
-            result.push_back(cell + 1);
-        }
-        return result;
+    Distance distance = *distanceOf(cover->level(), aim, effort, nullptr);
+    if (distance.open > 0) {
+        return std::nullopt;
     }
-    bool adjacent(int a, int b) const {
-        return std::abs(a % size_ - b % size_) + std::abs(a / size_ - b / size_) == 1;
-    }
-
-private:
-    int size_;
-};
-
-// Bridges off the edge whose four neighbours are ordinary cells no other bridge uses.
-std::vector<int> placeBridges(const Board& board, Rng& rng) {
-    std::vector<int> interior;
-    for (int cell = 0; cell < board.cells(); ++cell) {
-        int row = cell / board.size();
-        int column = cell % board.size();
-        if (row > 0 && column > 0 && row + 1 < board.size() && column + 1 < board.size()) {
-            interior.push_back(cell);
-        }
-    }
-    rng.shuffle(interior);
-    int wanted = rng.between(1, mostBridges(board.size()));
-    std::vector<int> bridges;
-    std::vector<char> used(board.cells(), 0);
-    for (int cell : interior) {
-        if (static_cast<int>(bridges.size()) == wanted) {
-            break;
-        }
-        std::vector<int> around = board.neighbours(cell);
-        around.push_back(cell);
-        bool clear = true;
-        for (int c : around) {
-            clear = clear && !used[c];
-        }
-        std::vector<int> trial = bridges;
-        trial.push_back(cell);
-        if (!clear || !checkBridges(board.size(), trial).empty()) {
-            continue;
-        }
-        for (int c : around) {
-            used[c] = 1;
-        }
-        bridges.push_back(cell);
-    }
-    return bridges;
-}
-
-// Covers the board with short paths: each bridge starts with a straight piece of three
-// cells on either axis, and the rest grows from the most hemmed-in free cells.
-std::optional<std::vector<Path>> initialPaths(const Board& board, const std::vector<int>& bridges,
-                                              Rng& rng) {
-    std::vector<char> taken(board.cells(), 0);
-    std::vector<Path> paths;
-    for (int b : bridges) {
-        int n = board.size();
-        paths.push_back({b - 1, b, b + 1});
-        paths.push_back({b - n, b, b + n});
-        for (int c : {b - 1, b, b + 1, b - n, b + n}) {
-            taken[c] = 1;
-        }
-    }
-    auto freeDegree = [&](int cell) {
-        int degree = 0;
-        for (int n : board.neighbours(cell)) {
-            degree += !taken[n];
-        }
-        return degree;
-    };
-    // The free cell with the fewest free neighbours, ties broken at random.
-    auto mostHemmed = [&](const std::vector<int>& among) {
-        int best = -1;
-        int bestDegree = 5;
-        int ties = 0;
-        for (int cell : among) {
-            if (taken[cell]) {
-                continue;
-            }
-            int degree = freeDegree(cell);
-            if (degree < bestDegree) {
-                best = cell;
-                bestDegree = degree;
-                ties = 1;
-            } else if (degree == bestDegree && rng.below(++ties) == 0) {
-                best = cell;
-            }
-        }
-        return best;
-    };
-    std::vector<int> all(board.cells());
-    for (int cell = 0; cell < board.cells(); ++cell) {
-        all[cell] = cell;
-    }
-    for (int start = mostHemmed(all); start >= 0; start = mostHemmed(all)) {
-        Path path{start};
-        taken[start] = 1;
-        int length = rng.between(2, 4);
-        while (static_cast<int>(path.size()) < length) {
-            int next = mostHemmed(board.neighbours(path.back()));
-            if (next < 0) {
-                std::reverse(path.begin(), path.end());
-                next = mostHemmed(board.neighbours(path.back()));
-            }
-            if (next < 0) {
-                break;
-            }
-            taken[next] = 1;
-            path.push_back(next);
-        }
-        paths.push_back(path);
-    }
-    // A lone cell joins a neighbouring path's end, or splits a path running past it.
-    auto isBridge = [&](int cell) {
-        return std::find(bridges.begin(), bridges.end(), cell) != bridges.end();
-    };
-    for (size_t lone = 0; lone < paths.size(); ++lone) {
-        if (paths[lone].size() != 1) {
-            continue;
-        }
-        int cell = paths[lone][0];
-        std::vector<int> around = board.neighbours(cell);
-        rng.shuffle(around);
-        bool placed = false;
-        for (size_t p = 0; p < paths.size() && !placed; ++p) {
-            Path& path = paths[p];
-            if (p == lone) {
-                continue;
-            }
-            for (int n : around) {
-                if (path.back() == n) {
-                    path.push_back(cell);
-                } else if (path.front() == n) {
-                    path.insert(path.begin(), cell);
-                } else {
-                    continue;
-                }
-                placed = true;
-                break;
-            }
-        }
-        for (size_t p = 0; p < paths.size() && !placed; ++p) {
-            Path& path = paths[p];
-            for (size_t i = 1; !placed && i + 1 < path.size(); ++i) {
-                if (!board.adjacent(path[i], cell) || isBridge(path[i])) {
-                    continue;
-                }
-                Path head(path.begin(), path.begin() + i + 1);
-                Path tail(path.begin() + i + 1, path.end());
-                if (tail.size() < 2) {
-                    head = Path(path.begin() + i, path.end());
-                    tail = Path(path.begin(), path.begin() + i);
-                    std::reverse(head.begin(), head.end());
-                }
-                if (tail.size() < 2 || isBridge(tail.front()) || isBridge(tail.back())) {
-                    continue;
-                }
-                head.push_back(cell);
-                path = head;
-                paths.push_back(tail);
-                placed = true;
-            }
-        }
-        if (!placed) {
-            return std::nullopt;
-        }
-        paths[lone].clear();
-    }
-    paths.erase(std::remove_if(paths.begin(), paths.end(), [](const Path& p) { return p.empty(); }),
-                paths.end());
-    return paths;
-}
-
-Level levelOf(int size, const std::vector<int>& bridges, const std::vector<Path>& paths) {
-    Level level;
-    level.size = size;
-    level.bridges = bridges;
-    level.paths = paths;
-    return level;
-}
-
-// Whether joining makes a path whose dots touch, crosses one bridge twice, or fills a 2x2
-// block on its own.
-bool badJoin(const Board& board, const Path& joined) {
-    if (board.adjacent(joined.front(), joined.back())) {
-        return true;
-    }
-    std::vector<char> mine(board.cells(), 0);
-    for (int cell : joined) {
-        if (mine[cell]) {
-            return true;
-        }
-        mine[cell] = 1;
-    }
-    const int n = board.size();
-    for (int cell : joined) {
-        int row = cell / n;
-        int column = cell % n;
-        for (int r = std::max(0, row - 1); r <= std::min(row, n - 2); ++r) {
-            for (int c = std::max(0, column - 1); c <= std::min(column, n - 2); ++c) {
-                int corner = r * n + c;
-                if (mine[corner] && mine[corner + 1] && mine[corner + n] && mine[corner + n + 1]) {
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
-// Cells that several paths may hold.
-struct Layout {
-    const Board& board;
-    const std::vector<int>& bridges;
-    bool isBridge(int cell) const {
-        return std::find(bridges.begin(), bridges.end(), cell) != bridges.end();
-    }
-};
-
-// One step of a random walk over path covers of the board. The end `e` of a path P takes a
-// neighbour x of path Q (Q = A x B): P grows by x and one side of Q, and Q keeps the other
-// side (when that side is empty the two paths are joined, one pair fewer). On P itself the
-// step turns P's tail around (a backbite). Bridges are never split or entered sideways.
-bool randomStep(const Layout& layout, std::vector<Path>& paths, bool mayJoin, Rng& rng) {
-    const Board& board = layout.board;
-    size_t p = rng.below(static_cast<uint32_t>(paths.size()));
-    Path grown = paths[p];
-    if (rng.below(2)) {
-        std::reverse(grown.begin(), grown.end());
-    }
-    int end = grown.back();
-    std::vector<int> around = board.neighbours(end);
-    int x = around[rng.below(static_cast<uint32_t>(around.size()))];
-    if (layout.isBridge(x) || x == grown[grown.size() - 2]) {
-        return false;
-    }
-    size_t q = 0;
-    size_t at = 0;
-    for (q = 0; q < paths.size(); ++q) {
-        auto found = std::find(paths[q].begin(), paths[q].end(), x);
-        if (found != paths[q].end()) {
-            at = static_cast<size_t>(found - paths[q].begin());
-            break;
-        }
-    }
-    if (q == p) {
-        // grown = v1 .. vk=x .. vn=end: becomes v1 .. vk vn .. v(k+1).
-        size_t k = static_cast<size_t>(std::find(grown.begin(), grown.end(), x) - grown.begin());
-        if (layout.isBridge(grown[k + 1])) {
-            return false;
-        }
-        std::reverse(grown.begin() + static_cast<long>(k) + 1, grown.end());
-        if (badJoin(board, grown)) {
-            return false;
-        }
-        paths[p] = grown;
-        return true;
-    }
-    const Path& other = paths[q];
-    Path before(other.begin(), other.begin() + static_cast<long>(at));
-    Path after(other.begin() + static_cast<long>(at) + 1, other.end());
-    bool keepBefore = rng.below(2) == 0;
-    Path taken = keepBefore ? after : Path(before.rbegin(), before.rend());
-    Path kept = keepBefore ? before : after;
-    if (kept.empty() && !mayJoin) {
-        return false;
-    }
-    if (!kept.empty()) {
-        int newEnd = keepBefore ? kept.back() : kept.front();
-        if (kept.size() < 2 || layout.isBridge(newEnd) ||
-            board.adjacent(kept.front(), kept.back())) {
-            return false;
-        }
-    }
-    grown.push_back(x);
-    grown.insert(grown.end(), taken.begin(), taken.end());
-    if (badJoin(board, grown)) {
-        return false;
-    }
-    paths[p] = grown;
-    if (kept.empty()) {
-        paths.erase(paths.begin() + static_cast<long>(q));
-    } else {
-        paths[q] = kept;
-    }
-    return true;
-}
-
-bool finished(const Board& board, const std::vector<Path>& paths, int target) {
-    if (static_cast<int>(paths.size()) > target) {
-        return false;
-    }
-    for (const Path& path : paths) {
-        if (path.size() < 3 || board.adjacent(path.front(), path.back())) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Walks from the start cover, checking uniqueness after every few steps and stepping back
-// when a batch made the level ambiguous, until at most `target` pairs remain and the paths
-// have been reshaped for a while.
-std::optional<std::vector<Path>> reshape(const Layout& layout, std::vector<Path> paths, int target,
-                                         int minSteps, int maxSteps, Rng& rng,
-                                         ProofAllowance& allowance) {
-    constexpr int kBatch = 8;
+    int minSteps = size * size;
+    const int maxSteps = 20 * size * size;
     int steps = 0;
-    for (int tries = 0; tries < maxSteps * 4 && steps < maxSteps && allowance.left(); ++tries) {
-        if (steps >= minSteps && finished(layout.board, paths, target)) {
-            return paths;
+    for (int tries = 0; tries < maxSteps && effort > 0; ++tries) {
+        if (steps >= minSteps && distance.zero() && cover->finished(aim.pairs)) {
+            if (aim.leastTier <= 1 || tierWithUniqueness(cover->level(), effort) >= aim.leastTier) {
+                break;
+            }
+            minSteps = steps + kStepsBetweenLooks;
         }
-        std::vector<Path> trial = paths;
-        int taken = 0;
-        for (int i = 0; i < kBatch * 4 && taken < kBatch; ++i) {
-            taken += randomStep(layout, trial, static_cast<int>(trial.size()) > target, rng);
+        PathCover trial = *cover;
+        // While there are too many pairs, every other try is a join.
+        bool taken = trial.pairs() > aim.pairs && tries % 2 == 0 && trial.join(rng);
+        for (int i = 0; i < 4 && !taken; ++i) {
+            taken = trial.step(trial.pairs() > aim.pairs, rng);
         }
-        Level level;
-        level.size = layout.board.size();
-        level.bridges = layout.bridges;
-        level.paths = trial;
-        if (allowance.prove(level) == Verdict::Unique) {
-            paths = trial;
-            steps += taken;
+        if (!taken) {
+            continue;
         }
-    }
-    return std::nullopt;
-}
-
-// Dots in reading order: each path runs from its lower-numbered dot, pairs by first dot.
-void normalise(Level& level) {
-    for (Path& path : level.paths) {
-        if (path.front() > path.back()) {
-            std::reverse(path.begin(), path.end());
+        std::optional<Distance> next = distanceOf(trial.level(), aim, effort, &distance);
+        if (next && next->within(distance)) {
+            cover = trial;
+            distance = *next;
+            ++steps;
         }
     }
-    std::sort(level.paths.begin(), level.paths.end(),
-              [](const Path& a, const Path& b) { return a.front() < b.front(); });
-    std::sort(level.bridges.begin(), level.bridges.end());
-}
-
-}  // namespace
-
-std::optional<Level> generateLevel(int size, bool withBridges, Rng& rng,
-                                   ProofAllowance& allowance) {
-    Board board(size);
-    std::vector<int> bridges;
-    if (withBridges) {
-        bridges = placeBridges(board, rng);
-        if (bridges.empty()) {
-            return std::nullopt;
-        }
-    }
-    std::optional<std::vector<Path>> start = initialPaths(board, bridges, rng);
-    if (!start) {
+    if (!distance.zero() || !cover->finished(aim.pairs)) {
         return std::nullopt;
     }
-    if (allowance.prove(levelOf(size, bridges, *start)) != Verdict::Unique) {
-        return std::nullopt;
-    }
-    int target = rng.between(fewestPairs(size), mostPairs(size));
-    Layout layout{board, bridges};
-    std::optional<std::vector<Path>> paths =
-        reshape(layout, *start, target, size * size, 20 * size * size, rng, allowance);
-    if (!paths) {
-        return std::nullopt;
-    }
-    Level level = levelOf(size, bridges, *paths);
-    normalise(level);
+    Candidate candidate{cover->level(), {}};
+    const Level& level = candidate.level;
     if (level.paths.size() > static_cast<size_t>(LevelCheck::kMaxPairs) ||
         !checkSolution(level).empty() || !checkQuality(level).empty()) {
         return std::nullopt;
     }
-    level.score = difficultyScore(level);
-    return level;
+    if (PuzzleSolver::proveUnique(level, kProofBudget).verdict != Verdict::Unique) {
+        return std::nullopt;
+    }
+    if (!checkBridgesNeeded(level).empty()) {
+        return std::nullopt;
+    }
+    candidate.grade = LevelGrade::of(level);
+    if (candidate.grade.with.tier < aim.leastTier || !candidate.grade.without.solved()) {
+        return std::nullopt;
+    }
+    candidate.level.score = candidate.grade.with.score;
+    return candidate;
 }
 
-int difficultyScore(const Level& level) {
-    SolveReport report = PuzzleSolver::solve(Puzzle::of(level));
-    double cellsPerPair = static_cast<double>(level.cells()) / level.paths.size();
-    return static_cast<int>(std::lround(20 * std::log2(1.0 + report.conflicts) +
-                                        2.0 * report.satCalls + 10 * cellsPerPair));
+namespace {
+
+// Pairs along a pack: a few more towards the end, never fewer.
+int fewestPairs(int size) {
+    return std::min(std::max(5, size - 1), LevelCheck::kMaxPairs - 1);
 }
+int mostPairs(int size) {
+    return std::min(LevelCheck::kMaxPairs, size + 1);
+}
+
+// From this board size up, walks aim at harder levels further on in a pack. The smallest
+// board has room for few unlike levels that need more than the local moves, so there only
+// every other walk aims at them; the rest take what comes.
+constexpr int kAimHarderFromSize = 6;
+
+// The aim of a stream's walk for its place in the pack (0 first, 1 last): more pairs further
+// on and, by thirds, levels that need no lookahead, levels that need the region rules, and
+// levels that need lookahead.
+Aim aimAt(int size, double place, uint64_t stream) {
+    Aim aim;
+    const int range = mostPairs(size) - fewestPairs(size) + 1;
+    aim.pairs = fewestPairs(size) + std::min(range - 1, static_cast<int>(place * range));
+    const bool harder = size >= kAimHarderFromSize || stream % 2 == 1;
+    if (place < 1.0 / 3) {
+        aim.mostAssumptions = 0;
+    } else if (place < 2.0 / 3) {
+        aim.mostAssumptions = 100;
+        aim.leastTier = harder ? 2 : 1;
+    } else {
+        aim.mostAssumptions = 600;
+        aim.leastTier = !harder ? 1 : size >= kAimHarderFromSize ? 3 : 2;
+    }
+    return aim;
+}
+
+struct PoolEntry {
+    Candidate candidate;
+    std::string line;
+};
+
+// The most candidates no two of which are alike, nor like a level to avoid, nor the same level
+// turned or recoloured: small boards have room for few, so this matters. Greedily, the
+// candidate alike to the fewest others first (ties: the earlier stream).
+std::vector<PoolEntry> unlikeLevels(const std::vector<std::optional<Candidate>>& pool,
+                                    const std::vector<Level>& avoid) {
+    std::vector<LevelShape> avoided;
+    for (const Level& level : avoid) {
+        avoided.emplace_back(level);
+    }
+    std::unordered_set<std::string> keys;
+    std::vector<const Candidate*> candidates;
+    std::vector<LevelShape> shapes;
+    for (const std::optional<Candidate>& candidate : pool) {
+        if (!candidate || !keys.insert(canonicalKey(candidate->level)).second) {
+            continue;
+        }
+        LevelShape shape(candidate->level);
+        bool alike = false;
+        for (size_t i = 0; i < avoided.size() && !alike; ++i) {
+            alike = !shape.alikeTo(avoided[i]).empty();
+        }
+        if (!alike) {
+            candidates.push_back(&*candidate);
+            shapes.push_back(shape);
+        }
+    }
+    const int n = static_cast<int>(candidates.size());
+    std::vector<std::vector<int>> alikeTo(n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < i; ++j) {
+            if (!shapes[i].alikeTo(shapes[j]).empty()) {
+                alikeTo[i].push_back(j);
+                alikeTo[j].push_back(i);
+            }
+        }
+    }
+    std::vector<int> conflicts(n);
+    for (int i = 0; i < n; ++i) {
+        conflicts[i] = static_cast<int>(alikeTo[i].size());
+    }
+    // Candidates by conflicts left, then stream; taking one drops those alike to it.
+    std::set<std::pair<int, int>> open;
+    for (int i = 0; i < n; ++i) {
+        open.emplace(conflicts[i], i);
+    }
+    std::vector<char> gone(n, 0);
+    std::vector<int> chosen;
+    while (!open.empty()) {
+        const int i = open.begin()->second;
+        open.erase(open.begin());
+        gone[i] = 1;
+        chosen.push_back(i);
+        for (int j : alikeTo[i]) {
+            if (gone[j]) {
+                continue;
+            }
+            gone[j] = 1;
+            open.erase({conflicts[j], j});
+            for (int k : alikeTo[j]) {
+                if (!gone[k]) {
+                    open.erase({conflicts[k], k});
+                    open.emplace(--conflicts[k], k);
+                }
+            }
+        }
+    }
+    std::sort(chosen.begin(), chosen.end());
+    std::vector<PoolEntry> kept;
+    for (int i : chosen) {
+        kept.push_back({*candidates[i], candidates[i]->level.toLine()});
+    }
+    return kept;
+}
+
+// The pairs of each segment of a pack: the range split evenly, fewest pairs first.
+int pairsOfSegment(int size, int segment) {
+    return fewestPairs(size) + segment;
+}
+int segments(int size) {
+    return mostPairs(size) - fewestPairs(size) + 1;
+}
+
+// The pack from the pool's unlike levels. Sorted by score, the pack is cut into segments, one
+// per pair count, fewest first: each segment takes its levels from the candidates with its
+// pairs that score above the previous segment's, the lowest first (the last segment, the
+// whole rest, spread evenly). The first levels need no lookahead and, from 7x7 up, the last
+// ones need it. Nothing when the pool cannot make the pack yet.
+std::optional<std::vector<Level>> selectPack(const std::vector<std::optional<Candidate>>& pool,
+                                             const std::vector<Level>& avoid, int count, int size) {
+    std::vector<PoolEntry> kept = unlikeLevels(pool, avoid);
+    std::sort(kept.begin(), kept.end(), [](const PoolEntry& a, const PoolEntry& b) {
+        const Candidate& x = a.candidate;
+        const Candidate& y = b.candidate;
+        if (x.level.score != y.level.score) {
+            return x.level.score < y.level.score;
+        }
+        return x.grade.pairs != y.grade.pairs ? x.grade.pairs < y.grade.pairs : a.line < b.line;
+    });
+    const int n = static_cast<int>(kept.size());
+    const int parts = segments(size);
+    // Packs shorter than a shipped one (tests, estimates) keep the goals where they fit.
+    const int easy = std::min(PackGoals::kEasyFirst, count);
+    // Each pair count gets its share of the pack by how many unlike levels it has: small boards
+    // have room for few unlike levels with few pairs.
+    std::vector<long> upTo(parts + 1, 0);
+    for (const PoolEntry& entry : kept) {
+        const int segment = entry.candidate.grade.pairs - pairsOfSegment(size, 0);
+        if (segment >= 0 && segment < parts) {
+            ++upTo[segment + 1];
+        }
+    }
+    for (int segment = 0; segment < parts; ++segment) {
+        upTo[segment + 1] += upTo[segment];
+    }
+    if (upTo[parts] == 0) {
+        return std::nullopt;
+    }
+    std::vector<int> chosen;
+    int from = 0;  // candidates before this one belong to earlier segments
+    for (int segment = 0; segment < parts; ++segment) {
+        const int wanted = static_cast<int>(count * upTo[segment + 1] / upTo[parts] -
+                                            count * upTo[segment] / upTo[parts]);
+        const int pairs = pairsOfSegment(size, segment);
+        std::vector<int> mine;
+        if (wanted == 0) {
+            continue;
+        }
+        if (segment + 1 < parts) {
+            for (; from < n && static_cast<int>(mine.size()) < wanted; ++from) {
+                const Candidate& c = kept[from].candidate;
+                const bool opening = static_cast<int>(chosen.size() + mine.size()) < easy;
+                if (c.grade.pairs == pairs &&
+                    (!opening || c.grade.with.tier <= PackGoals::kEasiestTier)) {
+                    mine.push_back(from);
+                }
+            }
+            if (static_cast<int>(mine.size()) < wanted) {
+                return std::nullopt;
+            }
+        } else {
+            // The last segment: its hardest levels that need lookahead close the pack, the
+            // rest spread evenly below them.
+            const int hard =
+                size >= PackGoals::kHardFromSize ? std::min(PackGoals::kHardLast, wanted) : 0;
+            std::vector<int> below;
+            std::vector<int> close;
+            for (int i = n - 1; i >= from; --i) {
+                const Candidate& c = kept[i].candidate;
+                if (c.grade.pairs != pairs) {
+                    continue;
+                }
+                if (static_cast<int>(close.size()) < hard && c.grade.with.tier == 3) {
+                    close.push_back(i);
+                } else if (static_cast<int>(close.size()) == hard) {
+                    below.push_back(i);
+                }
+            }
+            const int spread = wanted - hard;
+            if (static_cast<int>(close.size()) < hard || static_cast<int>(below.size()) < spread) {
+                return std::nullopt;
+            }
+            std::reverse(below.begin(), below.end());
+            for (int i = 0; i < spread; ++i) {
+                long at = spread > 1 ? static_cast<long>(i) *
+                                           (static_cast<long>(below.size()) - 1) / (spread - 1)
+                                     : 0;
+                mine.push_back(below[static_cast<size_t>(at)]);
+            }
+            mine.insert(mine.end(), close.rbegin(), close.rend());
+        }
+        chosen.insert(chosen.end(), mine.begin(), mine.end());
+    }
+    std::vector<Level> levels;
+    for (int i : chosen) {
+        // The last segment may open the pack too, when it is the only one.
+        if (static_cast<int>(levels.size()) < easy &&
+            kept[i].candidate.grade.with.tier > PackGoals::kEasiestTier) {
+            return std::nullopt;
+        }
+        levels.push_back(kept[i].candidate.level);
+    }
+    return levels;
+}
+
+}  // namespace
 
 std::vector<Level> generateLevels(const GenerateOptions& options) {
     const int size = options.grid + LevelCheck::kMinSize;
     const bool bridges = options.mode == 1;
-    std::vector<Level> levels(options.count);
-    // Slot i draws from its own stream, so threads change only the speed. A stream that
-    // spends its whole allowance of proofs gives up, and a spare stream takes its place.
-    std::vector<char> gaveUp(options.count, 0);
-    auto makeSlot = [&](uint64_t stream) -> std::optional<Level> {
+    // Stream s aims at its place in a pack; streams beyond the first `count` go round again.
+    auto makeStream = [&](size_t stream) -> std::optional<Candidate> {
         Rng rng = Rng::forStream(options.seed, stream);
-        ProofAllowance allowance(kConflictsPerSlot);
-        while (allowance.left()) {
-            if (std::optional<Level> level = generateLevel(size, bridges, rng, allowance)) {
-                return level;
+        const double place = (static_cast<double>(stream % options.count) + 0.5) / options.count;
+        const Aim aim = aimAt(size, place, stream);
+        int64_t effort = kEffortPerStream;
+        for (int walk = 0; walk < kWalksPerStream && effort > 0; ++walk) {
+            if (std::optional<Candidate> candidate =
+                    makeCandidate(size, bridges, aim, rng, effort)) {
+                return candidate;
             }
         }
         return std::nullopt;
     };
-    std::atomic<int> nextSlot{0};
+    // The pool grows by whole batches until a pack can be made from it, so the pack depends
+    // only on the seed, never on the number of threads.
+    std::vector<std::optional<Candidate>> pool;
+    // Small boards have room for few levels unlike each other, so their pools grow large.
+    size_t wanted = static_cast<size_t>(options.count) * 3 / 2;
+    const size_t mostStreams = static_cast<size_t>(options.count) * 100;
     std::atomic<int> done{0};
-    auto worker = [&] {
-        for (int slot = nextSlot++; slot < options.count; slot = nextSlot++) {
-            std::optional<Level> level = makeSlot(static_cast<uint64_t>(slot));
-            if (level) {
-                levels[slot] = *level;
-            } else {
-                gaveUp[slot] = 1;
-            }
-            int finished = ++done;
+    for (;;) {
+        const size_t from = pool.size();
+        pool.resize(wanted);
+        forEachIndex(wanted - from, options.threads, [&](size_t i) {
+            pool[from + i] = makeStream(from + i);
             if (options.progress) {
-                options.progress(finished, options.count);
+                options.progress(++done, static_cast<int>(wanted));
             }
+        });
+        if (std::optional<std::vector<Level>> levels =
+                selectPack(pool, options.avoid, options.count, size)) {
+            return *levels;
         }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < std::max(1, options.threads); ++t) {
-        pool.emplace_back(worker);
-    }
-    worker();
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
-    // A slot that gave up, or whose level is alike to an earlier one, is drawn again from a
-    // fresh stream, in slot order.
-    std::unordered_set<std::string> seen;
-    uint64_t spare = static_cast<uint64_t>(options.count);
-    for (size_t slot = 0; slot < levels.size(); ++slot) {
-        Level& level = levels[slot];
-        while (gaveUp[slot] || !seen.insert(canonicalKey(level)).second) {
-            std::optional<Level> drawn = makeSlot(spare++);
-            gaveUp[slot] = !drawn;
-            if (drawn) {
-                level = *drawn;
-            }
+        if (wanted >= mostStreams) {
+            return {};
         }
+        wanted = std::min(mostStreams, wanted * 3 / 2);
     }
-    std::stable_sort(levels.begin(), levels.end(), [](const Level& a, const Level& b) {
-        return a.score != b.score ? a.score < b.score : a.toLine() < b.toLine();
-    });
-    return levels;
 }
 
 }  // namespace levelgen

@@ -1,11 +1,14 @@
-// Generator: builds levels with exactly one full-board solution, from a seed.
+// Generator: builds levels a person can reason out, each with exactly one full-board solution,
+// from a seed.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "levelgen/grade_table.h"
 #include "levelgen/level.h"
 #include "levelgen/rng.h"
 
@@ -17,21 +20,33 @@ struct GenerateOptions {
     int count = 150;
     uint64_t seed = 1;
     int threads = 1;
-    // Called from worker threads as levels are finished.
+    // Levels of other packs of the same board size that no new level may look like.
+    std::vector<Level> avoid;
+    // Called from worker threads as candidates are finished.
     std::function<void(int done, int total)> progress;
 };
 
-// `count` distinct levels (no two alike under the board's symmetries and a relabelling of
-// colours), easiest first. The same options give the same levels on every machine and for
-// any number of threads.
+// `count` levels, easiest first (see PackGoals). The same options give the same levels on
+// every machine and for any number of threads.
 std::vector<Level> generateLevels(const GenerateOptions& options);
 
-// One level of `size` cells a side, or nothing when this attempt failed.
-// Solver effort a level's search may still spend; a search that spends it all gives up.
-class ProofAllowance;
-std::optional<Level> generateLevel(int size, bool bridges, Rng& rng, ProofAllowance& allowance);
+// What one candidate's walk aims at: this many pairs; every step solvable by the grader
+// without the uniqueness argument and within this many assumptions; and at the end a level
+// that needs at least this tier even with the uniqueness argument.
+struct Aim {
+    int pairs = 0;
+    int mostAssumptions = 0;
+    int leastTier = 1;
+};
 
-// Difficulty from solver effort on the bare puzzle, pair count and path lengths.
-int difficultyScore(const Level& level);
+struct Candidate {
+    Level level;
+    LevelGrade grade;
+};
+
+// One level walked from a random cover of the board, every step keeping it solvable as the
+// aim says; nothing when this attempt failed. `effort` bounds the grading work it may spend.
+std::optional<Candidate> makeCandidate(int size, bool bridges, const Aim& aim, Rng& rng,
+                                       int64_t& effort);
 
 }  // namespace levelgen

@@ -1,5 +1,6 @@
 // levelgen: the one program for the level-pack format.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "level/level_check.h"
 #include "level/load_level_data.h"
 #include "levelgen/board_text.h"
 #include "levelgen/generator.h"
+#include "levelgen/grade_table.h"
 #include "levelgen/pack_file.h"
+#include "levelgen/parallel.h"
 #include "levelgen/progress.h"
 #include "levelgen/puzzle_solver.h"
 #include "levelgen/rules.h"
@@ -25,12 +29,18 @@ constexpr int kUsageError = 2;
 
 const char kUsage[] =
     "usage: levelgen COMMAND ...\n"
-    "  generate --mode M --grid G --count C --seed S [--threads T]\n"
-    "                          levels as plain text on stdout, easiest first\n"
+    "  generate --mode M --grid G --count C --seed S [--threads T] [--avoid PACK]\n"
+    "                          levels as plain text on stdout, easiest first, none like\n"
+    "                          a level of PACK\n"
     "  pack PLAIN PACK         scramble a plain text file into a pack\n"
     "  unpack PACK             a pack's plain text on stdout, one level a line\n"
     "  show PACK LEVEL         a level and its stored solution as text\n"
     "  solve PACK [LEVEL...]   solve levels from their dots alone (all when none given)\n"
+    "  grade [--threads T] [--table] PACK...\n"
+    "                          grade every level as a person solves it: its tier and score,\n"
+    "                          then a summary table (--table: the table only); exit 1 when a\n"
+    "                          rule deduces something against a stored solution\n"
+    "  grade --draw LEVEL PACK the board where the grader stops, with and without the 2x2 rule\n"
     "  verify [--mode M] [--threads T] PACK...\n"
     "                          check every level and pack; exit 1 naming any failure\n";
 
@@ -52,6 +62,10 @@ bool parseOptions(const std::vector<std::string>& args, std::map<std::string, st
                   std::vector<std::string>& positional) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i].rfind("--", 0) == 0) {
+            if (args[i] == "--table") {
+                options["table"] = "";
+                continue;
+            }
             if (i + 1 >= args.size()) {
                 std::fprintf(stderr, "levelgen: %s needs a value\n", args[i].c_str());
                 return false;
@@ -92,6 +106,14 @@ bool numberOption(const std::map<std::string, std::string>& options, const std::
     return true;
 }
 
+bool readPack(const std::string& path, PackFile& pack) {
+    pack = PackFile::read(path);
+    if (!pack.readable) {
+        std::fprintf(stderr, "levelgen: cannot read %s\n", path.c_str());
+    }
+    return pack.readable;
+}
+
 int generate(const std::vector<std::string>& args) {
     std::map<std::string, std::string> options;
     std::vector<std::string> positional;
@@ -113,7 +135,21 @@ int generate(const std::vector<std::string>& args) {
     generateOptions.seed = static_cast<uint64_t>(seed);
     generateOptions.threads = static_cast<int>(threads);
     generateOptions.progress = [&](int done, int total) { progress.update(done, total); };
+    if (options.count("avoid")) {
+        PackFile avoided;
+        if (!readPack(options["avoid"], avoided)) {
+            return 1;
+        }
+        for (const std::string& line : avoided.lines) {
+            generateOptions.avoid.push_back(Level::fromRecord(LoadLevelData::parseLevel(line)));
+        }
+    }
     std::vector<Level> levels = generateLevels(generateOptions);
+    if (levels.size() != static_cast<size_t>(count)) {
+        std::fprintf(stderr, "levelgen: could not make %lld levels that meet the pack goals\n",
+                     count);
+        return 1;
+    }
     // Classic packs end every line; bridge packs have no final line break, so the loading
     // screen's counts equal the levels in both folders.
     std::string text;
@@ -141,14 +177,6 @@ int pack(const std::vector<std::string>& args) {
         return 1;
     }
     return writePack(args[1], plain) ? 0 : 1;
-}
-
-bool readPack(const std::string& path, PackFile& pack) {
-    pack = PackFile::read(path);
-    if (!pack.readable) {
-        std::fprintf(stderr, "levelgen: cannot read %s\n", path.c_str());
-    }
-    return pack.readable;
 }
 
 int unpack(const std::vector<std::string>& args) {
@@ -229,6 +257,114 @@ int solve(const std::vector<std::string>& args) {
     return notUnique == 0 ? 0 : 1;
 }
 
+// Why the grader cannot take a level ("" when it can): it needs a stored solution that follows
+// the rules, to check its deductions against.
+std::string ungradable(const std::string& line, Level& level) {
+    LevelRecord record = LoadLevelData::parseLevel(line);
+    level = Level::fromRecord(record);
+    std::string damage = LevelCheck::damage(record);
+    return damage.empty() ? checkSolution(level) : damage;
+}
+
+// The board as the grader leaves it, with and without the uniqueness argument.
+int drawGrade(const std::string& path, const std::string& number) {
+    PackFile file;
+    int level = 0;
+    if (!readPack(path, file) || !levelNumber(file, number, level)) {
+        return 1;
+    }
+    Level shown;
+    std::string fault = ungradable(file.lines[level], shown);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "levelgen: %s level %d cannot be graded: %s\n", path.c_str(), level,
+                     fault.c_str());
+        return 1;
+    }
+    int status = 0;
+    for (bool uniqueness : {false, true}) {
+        GradeOptions options;
+        options.uniqueness = uniqueness;
+        options.drawEnd = true;
+        GradeReport report = gradeLevel(shown, options);
+        const std::string tier =
+            report.solved() ? "tier " + std::to_string(report.tier) : "stuck after tier 3";
+        std::printf("%s the 2x2 rule: %s, score %d\n%s", uniqueness ? "With" : "Without",
+                    tier.c_str(), report.score, report.picture.c_str());
+        if (!report.disagreement.empty()) {
+            std::printf("FAULT: %s\n", report.disagreement.c_str());
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int grade(const std::vector<std::string>& args) {
+    std::map<std::string, std::string> options;
+    std::vector<std::string> paths;
+    long long threads = defaultThreads();
+    if (!parseOptions(args, options, paths) || paths.empty() ||
+        !numberOption(options, "threads", 1, 256, threads, false)) {
+        return usage();
+    }
+    if (options.count("draw")) {
+        return paths.size() == 1 ? drawGrade(paths[0], options["draw"]) : usage();
+    }
+    const bool tableOnly = options.count("table") > 0;
+    std::vector<PackFile> files(paths.size());
+    std::vector<PackGrades> packs(paths.size());
+    std::vector<std::vector<std::string>> faults(paths.size());
+    std::vector<std::pair<size_t, size_t>> tasks;
+    for (size_t p = 0; p < paths.size(); ++p) {
+        if (!readPack(paths[p], files[p])) {
+            return 1;
+        }
+        packs[p].path = paths[p];
+        packs[p].levels.resize(files[p].lines.size());
+        faults[p].resize(files[p].lines.size());
+        for (size_t i = 0; i < files[p].lines.size(); ++i) {
+            tasks.emplace_back(p, i);
+        }
+    }
+    // Largest boards first, so no thread is left alone with a big one at the end.
+    std::stable_sort(tasks.begin(), tasks.end(), [&](const auto& a, const auto& b) {
+        return files[a.first].lines[a.second].size() > files[b.first].lines[b.second].size();
+    });
+    {
+        Progress progress("grade");
+        std::atomic<int> done{0};
+        forEachIndex(tasks.size(), static_cast<int>(threads), [&](size_t t) {
+            const auto [p, i] = tasks[t];
+            Level level;
+            std::string fault = ungradable(files[p].lines[i], level);
+            if (fault.empty()) {
+                packs[p].levels[i] = LevelGrade::of(level);
+                fault = packs[p].levels[i].disagreement();
+            } else {
+                fault = "cannot be graded: " + fault;
+            }
+            faults[p][i] = fault;
+            progress.update(++done, static_cast<int>(tasks.size()));
+        });
+    }
+    int failures = 0;
+    for (size_t p = 0; p < packs.size(); ++p) {
+        packs[p].size = packs[p].levels.empty()
+                            ? 0
+                            : Level::fromRecord(LoadLevelData::parseLevel(files[p].lines[0])).size;
+        for (size_t i = 0; i < packs[p].levels.size(); ++i) {
+            if (!faults[p][i].empty()) {
+                std::printf("FAIL %s level %zu: %s\n", paths[p].c_str(), i, faults[p][i].c_str());
+                ++failures;
+            } else if (!tableOnly) {
+                std::printf("%s level %zu: %s\n", paths[p].c_str(), i,
+                            gradeLine(packs[p].levels[i]).c_str());
+            }
+        }
+    }
+    std::printf("%s%s", tableOnly ? "" : "\n", gradeTable(packs).c_str());
+    return failures == 0 ? 0 : 1;
+}
+
 int verify(const std::vector<std::string>& args) {
     std::map<std::string, std::string> options;
     std::vector<std::string> packs;
@@ -279,6 +415,9 @@ int main(int argc, char** argv) {
     }
     if (command == "solve") {
         return solve(args);
+    }
+    if (command == "grade") {
+        return grade(args);
     }
     if (command == "verify") {
         return verify(args);

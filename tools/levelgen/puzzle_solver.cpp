@@ -50,11 +50,10 @@ public:
     int64_t count = 0;
 };
 
-// Two tunings of the same model. `Measure` is the one whose effort the difficulty score counts;
-// it stays as it is so that scores, and with them the packs, do not move when proofs get faster.
-// `Prove` numbers the pairs in binary colour bits (4 instead of up to 14 one-hot), drops the
-// implied neighbour-colour clauses and tunes CaDiCaL for refutations: the same answers, found
-// several times faster on large boards.
+// Two tunings of the same model. `Measure` is the one whose effort `levelgen solve` reports, a
+// plain one-hot model searched edge by edge. `Prove` numbers the pairs in binary colour bits (4
+// instead of up to 14 one-hot), drops the implied neighbour-colour clauses and tunes CaDiCaL for
+// refutations: the same answers, found several times faster on large boards.
 enum class Tuning { Measure, Prove };
 
 class Model {
@@ -130,8 +129,7 @@ public:
     }
 
     // The same, asked one edge of `known` at a time (each edge found in every solution is
-    // added as a fact). Slower than one blocking clause, but its effort is what the difficulty
-    // score has always measured.
+    // added as a fact). Slower than one blocking clause; its effort is what `solve` reports.
     bool otherEdgeByEdge(const std::vector<char>& known, std::vector<char>& used) {
         for (size_t e = 0; e < known.size(); ++e) {
             if (!known[e]) {
@@ -483,6 +481,21 @@ SolveReport PuzzleSolver::proveUnique(const Level& known, int64_t conflictBudget
                                                     : Verdict::Multiple;
     model.fill(report);
     return report;
+}
+
+}  // namespace levelgen
+
+namespace levelgen {
+
+std::optional<bool> PuzzleSolver::fillable(const Puzzle& puzzle, int64_t conflictBudget) {
+    Model model(puzzle, Tuning::Prove);
+    model.setConflictBudget(conflictBudget);
+    std::vector<char> used;
+    bool found = model.next(used);
+    if (!found && model.undecided()) {
+        return std::nullopt;
+    }
+    return found;
 }
 
 }  // namespace levelgen

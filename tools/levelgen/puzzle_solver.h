@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,12 +42,15 @@ struct SolveReport {
 // blocking clause over the known solution's edges.
 class PuzzleSolver {
 public:
-    // Up to two solutions: enough to tell unique from not. Its effort (conflicts, SAT calls) is
-    // what the difficulty score measures, so this search is kept as it is.
+    // Up to two solutions: enough to tell unique from not, with the solver's effort (conflicts,
+    // SAT calls), which `levelgen solve` reports. (Difficulty is the grader's business.)
     static SolveReport solve(const Puzzle& puzzle);
     // Whether `known`, a full solution of its own puzzle, is the only one. A conflict budget
     // (0: none) bounds the search; generation uses one, so no candidate can stall a pack.
     static SolveReport proveUnique(const Level& known, int64_t conflictBudget = 0);
+    // Whether some solution fills the board; nothing when the conflict budget (0: none) ran
+    // out first.
+    static std::optional<bool> fillable(const Puzzle& puzzle, int64_t conflictBudget = 0);
 };
 
 }  // namespace levelgen

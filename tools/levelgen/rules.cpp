@@ -1,9 +1,11 @@
 #include "levelgen/rules.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "level/level_check.h"
 #include "levelgen/board_graph.h"
+#include "levelgen/puzzle_solver.h"
 
 namespace levelgen {
 
@@ -112,7 +114,6 @@ std::string checkSolution(const Level& level) {
 
 std::string checkQuality(const Level& level) {
     const int size = level.size;
-    std::vector<std::vector<int>> owners(level.cells());
     for (size_t k = 0; k < level.paths.size(); ++k) {
         const std::vector<int>& path = level.paths[k];
         if (path.size() == 2) {
@@ -123,17 +124,26 @@ std::string checkQuality(const Level& level) {
         if (std::abs(a % size - b % size) + std::abs(a / size - b / size) == 1) {
             return pairName(k) + " has its dots side by side";
         }
-        for (int cell : path) {
-            owners[cell].push_back(static_cast<int>(k));
+    }
+    const int block = blockOfOnePipe(level);
+    if (block >= 0) {
+        return "a pipe fills the 2x2 block at cell " + std::to_string(block);
+    }
+    return "";
+}
+
+int blockOfOnePipe(const Level& level) {
+    const int size = level.size;
+    std::vector<std::vector<int>> owners(level.cells());
+    for (size_t k = 0; k < level.paths.size(); ++k) {
+        for (int cell : level.paths[k]) {
+            if (onBoard(size, cell)) {
+                owners[cell].push_back(static_cast<int>(k));
+            }
         }
     }
     auto holds = [&](int cell, int pair) {
-        for (int owner : owners[cell]) {
-            if (owner == pair) {
-                return true;
-            }
-        }
-        return false;
+        return std::find(owners[cell].begin(), owners[cell].end(), pair) != owners[cell].end();
     };
     for (int row = 0; row + 1 < size; ++row) {
         for (int column = 0; column + 1 < size; ++column) {
@@ -141,10 +151,21 @@ std::string checkQuality(const Level& level) {
             for (int pair : owners[corner]) {
                 if (holds(corner + 1, pair) && holds(corner + size, pair) &&
                     holds(corner + size + 1, pair)) {
-                    return pairName(static_cast<size_t>(pair)) + " fills the 2x2 block at cell " +
-                           std::to_string(corner);
+                    return corner;
                 }
             }
+        }
+    }
+    return -1;
+}
+
+std::string checkBridgesNeeded(const Level& level) {
+    for (int bridge : level.bridges) {
+        Puzzle plain = Puzzle::of(level);
+        plain.bridges.erase(std::find(plain.bridges.begin(), plain.bridges.end(), bridge));
+        if (PuzzleSolver::fillable(plain) != false) {
+            return "bridge " + std::to_string(bridge) +
+                   " is not needed: the board can be filled with it as a plain cell";
         }
     }
     return "";

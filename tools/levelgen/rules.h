@@ -22,4 +22,11 @@ std::string checkSolution(const Level& level);
 // no 2x2 block held by a single pipe.
 std::string checkQuality(const Level& level);
 
+// The first cell (upper left) of a 2x2 block held by a single pipe, -1 when there is none.
+int blockOfOnePipe(const Level& level);
+
+// Every bridge is needed: as a plain cell, no solution would fill the board (a proof by the
+// solver for each bridge).
+std::string checkBridgesNeeded(const Level& level);
+
 }  // namespace levelgen

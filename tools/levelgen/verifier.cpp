@@ -6,14 +6,18 @@
 #include <filesystem>
 #include <map>
 #include <numeric>
-#include <thread>
+#include <optional>
 
 #include "level/level_check.h"
 #include "levelgen/canonical.h"
+#include "levelgen/grade_table.h"
 #include "levelgen/level.h"
 #include "levelgen/pack_file.h"
+#include "levelgen/pack_goals.h"
+#include "levelgen/parallel.h"
 #include "levelgen/puzzle_solver.h"
 #include "levelgen/rules.h"
+#include "levelgen/variety.h"
 
 namespace levelgen {
 
@@ -28,9 +32,10 @@ struct LevelResult {
     std::string failure;
     int pairs = 0;
     int size = 0;
-    int score = 0;
+    LevelGrade grade;
     double proofSeconds = 0;
     std::string key;
+    std::optional<LevelShape> shape;
 };
 
 // Everything about one level that needs no other level.
@@ -45,7 +50,6 @@ LevelResult checkLevel(const std::string& line, int mode, int grid) {
     Level level = Level::fromRecord(record);
     result.size = level.size;
     result.pairs = static_cast<int>(level.paths.size());
-    result.score = level.score;
     const std::vector<std::string>& header = record.at(0);
     std::string fault = checkSolution(level);
     if (fault.empty()) {
@@ -83,7 +87,29 @@ LevelResult checkLevel(const std::string& line, int mode, int grid) {
                                         : "");
         return result;
     }
+    std::string looks = checkBridgesNeeded(level);
+    looks = looks.empty() ? checkVariety(level) : looks;
+    if (!looks.empty()) {
+        result.failure = looks;
+        return result;
+    }
+    // Graded last: the grader relies on the solution following the rules.
+    result.grade = LevelGrade::of(level);
+    if (!result.grade.disagreement().empty()) {
+        result.failure = result.grade.disagreement();
+        return result;
+    }
+    if (!result.grade.with.solved()) {
+        result.failure = "a person cannot reason it out: the grader is stuck after tier 3";
+        return result;
+    }
+    if (level.score != result.grade.with.score) {
+        result.failure = "header item 2 is " + std::to_string(level.score) +
+                         ", not the grader's score " + std::to_string(result.grade.with.score);
+        return result;
+    }
     result.key = canonicalKey(level);
+    result.shape.emplace(level);
     return result;
 }
 
@@ -111,11 +137,20 @@ void checkPack(const PackFile& pack, int mode, const std::vector<LevelResult>& r
              std::to_string(LoadLevelData::countLevels(pack.raw, 2)) + " levels, not " +
              std::to_string(lines) + " (a final line break?)");
     }
+    // Only levels that passed their own checks (and so were graded) take part in the climb.
+    std::vector<ClimbStep> climb;
+    for (size_t i = 0; i < results.size(); ++i) {
+        const LevelResult& r = results[i];
+        if (r.shape) {
+            climb.push_back({static_cast<int>(i), r.size, r.pairs, r.grade.with.score,
+                             r.grade.with.tier, r.grade.without.solved()});
+        }
+    }
+    for (const std::string& fault : climbFaults(climb, static_cast<int>(results.size()))) {
+        fail(fault);
+    }
     std::map<std::string, int> seen;
     for (size_t i = 0; i < results.size(); ++i) {
-        if (i > 0 && results[i].score < results[i - 1].score) {
-            fail("level " + std::to_string(i) + " is easier than level " + std::to_string(i - 1));
-        }
         if (results[i].key.empty()) {
             continue;
         }
@@ -123,6 +158,31 @@ void checkPack(const PackFile& pack, int mode, const std::vector<LevelResult>& r
         if (!fresh) {
             fail("level " + std::to_string(i) + " is level " + std::to_string(at->second) +
                  " turned, mirrored or recoloured");
+        }
+    }
+}
+
+// No two levels of one size, in any of the packs, share most of their solution or dots.
+void checkAlike(const std::vector<PackFile>& packs, const std::vector<LevelTask>& tasks,
+                const std::vector<LevelResult>& results, std::vector<std::string>& failures) {
+    std::map<int, std::vector<size_t>> bySize;
+    for (size_t t = 0; t < tasks.size(); ++t) {
+        if (results[t].shape) {
+            bySize[results[t].size].push_back(t);
+        }
+    }
+    auto name = [&](size_t t) {
+        return packs[tasks[t].pack].path + " level " + std::to_string(tasks[t].index);
+    };
+    for (const auto& [size, levels] : bySize) {
+        for (size_t i = 0; i < levels.size(); ++i) {
+            for (size_t j = 0; j < i; ++j) {
+                std::string why = results[levels[i]].shape->alikeTo(*results[levels[j]].shape);
+                if (!why.empty()) {
+                    failures.push_back(name(levels[i]) + ": too like " + name(levels[j]) + " (" +
+                                       why + ")");
+                }
+            }
         }
     }
 }
@@ -168,29 +228,18 @@ VerifyReport verifyPacks(const std::vector<std::string>& paths, const VerifyOpti
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return lineOf(a).size() != lineOf(b).size() ? lineOf(a).size() > lineOf(b).size() : a > b;
     });
-    std::atomic<size_t> next{0};
     std::atomic<int> done{0};
-    auto worker = [&] {
-        for (size_t i = next++; i < order.size(); i = next++) {
-            const size_t t = order[i];
-            const LevelTask& task = tasks[t];
-            const PackFile& pack = packs[task.pack];
-            results[t] = checkLevel(pack.lines[static_cast<size_t>(task.index)], modes[task.pack],
-                                    gridOfPack(pack.path));
-            int finished = ++done;
-            if (options.progress) {
-                options.progress(finished, static_cast<int>(tasks.size()));
-            }
+    forEachIndex(order.size(), options.threads, [&](size_t i) {
+        const size_t t = order[i];
+        const LevelTask& task = tasks[t];
+        const PackFile& pack = packs[task.pack];
+        results[t] = checkLevel(pack.lines[static_cast<size_t>(task.index)], modes[task.pack],
+                                gridOfPack(pack.path));
+        int finished = ++done;
+        if (options.progress) {
+            options.progress(finished, static_cast<int>(tasks.size()));
         }
-    };
-    std::vector<std::thread> pool;
-    for (int i = 1; i < std::max(1, options.threads); ++i) {
-        pool.emplace_back(worker);
-    }
-    worker();
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
+    });
     report.packs = static_cast<int>(packs.size());
     size_t t = 0;
     for (size_t p = 0; p < packs.size(); ++p) {
@@ -210,6 +259,7 @@ VerifyReport verifyPacks(const std::vector<std::string>& paths, const VerifyOpti
         report.levels += static_cast<int>(ofPack.size());
         checkPack(packs[p], modes[p], ofPack, report.failures);
     }
+    checkAlike(packs, tasks, results, report.failures);
     return report;
 }
 

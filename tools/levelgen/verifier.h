@@ -1,5 +1,6 @@
-// Verifier: checks packs level by level (rules, shipped-level rules, uniqueness) and as a
-// whole (level counts, line ends, difficulty order, no two levels alike).
+// Verifier: checks packs level by level (rules, shipped-level rules, uniqueness, needed
+// bridges, variety, the grader) and as a whole (level counts, line ends, the climb of scores,
+// pairs and tiers, no two levels alike, across packs too).
 #pragma once
 
 #include <functional>

@@ -1,0 +1,214 @@
+#include "levelgen/variety.h"
+
+#include <algorithm>
+
+namespace levelgen {
+
+namespace {
+
+// Shares as tenths, so the limits are exact in whole cells.
+constexpr int kMostBorderOfAPipe = 4;
+constexpr int kMostBorderInRuns = 5;
+constexpr int kLongRun = 4;
+constexpr int kMostBoardOfAPipe = 3;
+constexpr int kBoardShareFrom = 7;
+constexpr int kAlike = 8;
+
+std::string percentOf(int part, int whole) {
+    return std::to_string(part) + " of the " + std::to_string(whole);
+}
+
+// The border cells of one side in order, corners included.
+std::vector<int> side(int size, int which) {
+    std::vector<int> cells;
+    for (int i = 0; i < size; ++i) {
+        switch (which) {
+            case 0:
+                cells.push_back(i);
+                break;
+            case 1:
+                cells.push_back((size - 1) * size + i);
+                break;
+            case 2:
+                cells.push_back(i * size);
+                break;
+            default:
+                cells.push_back(i * size + size - 1);
+                break;
+        }
+    }
+    return cells;
+}
+
+// The figures the variety checks look at.
+struct Spread {
+    int border = 0;
+    int mostBorder = 0;  // border cells of the pipe holding most of them
+    int mostBorderPair = 0;
+    int inRuns = 0;     // border cells in straight runs of four or more
+    int mostCells = 0;  // cells of the longest pipe
+    int mostCellsPair = 0;
+    int straight = 0;  // cells of the longest straight piece of a pipe
+    int straightPair = 0;
+    bool boardShareCounts = false;
+
+    // The most each figure may be, in cells.
+    int borderLimit() const { return kMostBorderOfAPipe * border / 10; }
+    int runsLimit() const { return kMostBorderInRuns * border / 10; }
+    int cellsLimit(int cells) const { return kMostBoardOfAPipe * cells / 10; }
+    int straightLimit() const { return std::max(4, size / 2 + 1); }
+    int size = 0;
+};
+
+Spread spreadOf(const Level& level) {
+    const int size = level.size;
+    Spread spread;
+    spread.size = size;
+    spread.border = 4 * (size - 1);
+    spread.boardShareCounts = size >= kBoardShareFrom;
+    auto onBorder = [&](int cell) {
+        int row = cell / size;
+        int column = cell % size;
+        return row == 0 || column == 0 || row == size - 1 || column == size - 1;
+    };
+    // Per cell, whether its pipe goes on to the right (bit 0) and down (bit 1).
+    std::vector<char> joined(level.cells(), 0);
+    for (size_t k = 0; k < level.paths.size(); ++k) {
+        const std::vector<int>& path = level.paths[k];
+        int mine = static_cast<int>(std::count_if(path.begin(), path.end(), onBorder));
+        if (mine > spread.mostBorder) {
+            spread.mostBorder = mine;
+            spread.mostBorderPair = static_cast<int>(k) + 1;
+        }
+        if (static_cast<int>(path.size()) > spread.mostCells) {
+            spread.mostCells = static_cast<int>(path.size());
+            spread.mostCellsPair = static_cast<int>(k) + 1;
+        }
+        int run = 1;
+        for (size_t i = 1; i < path.size(); ++i) {
+            int lo = std::min(path[i - 1], path[i]);
+            int hi = std::max(path[i - 1], path[i]);
+            if (lo >= 0 && hi < level.cells()) {
+                joined[lo] |= hi == lo + 1 ? 1 : 2;
+            }
+            run = i >= 2 && path[i] - path[i - 1] == path[i - 1] - path[i - 2] ? run + 1 : 2;
+            if (run > spread.straight) {
+                spread.straight = run;
+                spread.straightPair = static_cast<int>(k) + 1;
+            }
+        }
+    }
+    auto linked = [&](int a, int b) {
+        int lo = std::min(a, b);
+        return (joined[lo] & (std::max(a, b) == lo + 1 ? 1 : 2)) != 0;
+    };
+    std::vector<char> inRun(level.cells(), 0);
+    for (int which = 0; which < 4; ++which) {
+        std::vector<int> cells = side(size, which);
+        for (size_t first = 0; first < cells.size();) {
+            size_t end = first + 1;
+            while (end < cells.size() && linked(cells[end - 1], cells[end])) {
+                ++end;
+            }
+            if (static_cast<int>(end - first) >= kLongRun) {
+                for (size_t i = first; i < end; ++i) {
+                    inRun[cells[i]] = 1;
+                }
+            }
+            first = end;
+        }
+    }
+    spread.inRuns = static_cast<int>(std::count(inRun.begin(), inRun.end(), 1));
+    return spread;
+}
+
+}  // namespace
+
+std::string checkVariety(const Level& level) {
+    const Spread spread = spreadOf(level);
+    if (spread.mostBorder > spread.borderLimit()) {
+        return "pair " + std::to_string(spread.mostBorderPair) + " holds " +
+               percentOf(spread.mostBorder, spread.border) + " border cells";
+    }
+    if (spread.boardShareCounts && spread.mostCells > spread.cellsLimit(level.cells())) {
+        return "pair " + std::to_string(spread.mostCellsPair) + " covers " +
+               percentOf(spread.mostCells, level.cells()) + " cells";
+    }
+    if (spread.straight > spread.straightLimit()) {
+        return "pair " + std::to_string(spread.straightPair) + " runs straight for " +
+               std::to_string(spread.straight) + " cells";
+    }
+    if (spread.inRuns > spread.runsLimit()) {
+        return percentOf(spread.inRuns, spread.border) + " border cells lie in straight runs of " +
+               std::to_string(kLongRun) + " or more";
+    }
+    return "";
+}
+
+int varietyExcess(const Level& level) {
+    const Spread spread = spreadOf(level);
+    int excess = std::max(0, spread.mostBorder - spread.borderLimit()) +
+                 std::max(0, spread.inRuns - spread.runsLimit()) +
+                 std::max(0, spread.straight - spread.straightLimit());
+    if (spread.boardShareCounts) {
+        excess += std::max(0, spread.mostCells - spread.cellsLimit(level.cells()));
+    }
+    return excess;
+}
+
+LevelShape::LevelShape(const Level& level) : size_(level.size) {
+    const int cells = level.cells();
+    const size_t words = (2 * static_cast<size_t>(cells) + 63) / 64;
+    edges_.assign(words, 0);
+    dots_.assign(words, 0);
+    auto set = [](Bits& bits, int index, int& count) {
+        uint64_t bit = uint64_t{1} << (index % 64);
+        uint64_t& word = bits[static_cast<size_t>(index) / 64];
+        count += (word & bit) == 0;
+        word |= bit;
+    };
+    for (const std::vector<int>& path : level.paths) {
+        if (path.empty()) {
+            continue;
+        }
+        for (int cell : {path.front(), path.back()}) {
+            if (cell >= 0 && cell < cells) {
+                set(dots_, cell, dotCount_);
+            }
+        }
+        for (size_t i = 1; i < path.size(); ++i) {
+            int lo = std::min(path[i - 1], path[i]);
+            int hi = std::max(path[i - 1], path[i]);
+            if (lo >= 0 && hi < cells) {
+                set(edges_, 2 * lo + (hi == lo + 1 ? 0 : 1), edgeCount_);
+            }
+        }
+    }
+}
+
+std::string LevelShape::alikeTo(const LevelShape& other) const {
+    if (other.size_ != size_) {
+        return "";
+    }
+    auto shared = [](const Bits& a, const Bits& b) {
+        int count = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            count += __builtin_popcountll(a[i] & b[i]);
+        }
+        return count;
+    };
+    const int edges = std::max(edgeCount_, other.edgeCount_);
+    const int dots = std::max(dotCount_, other.dotCount_);
+    const int sameEdges = shared(edges_, other.edges_);
+    if (10 * sameEdges >= kAlike * edges) {
+        return "shares " + std::to_string(sameEdges) + " of " + std::to_string(edges) +
+               " solution edges";
+    }
+    const int sameDots = shared(dots_, other.dots_);
+    if (10 * sameDots >= kAlike * dots) {
+        return "shares " + std::to_string(sameDots) + " of " + std::to_string(dots) + " dot cells";
+    }
+    return "";
+}
+
+}  // namespace levelgen
