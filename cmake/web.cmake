@@ -10,8 +10,8 @@ foreach(_option DOTWEAVE_TESTS DOTWEAVE_BENCH DOTWEAVE_TOOLS DOTWEAVE_FUZZ DOTWE
 endforeach()
 
 # -O2 throughout: -O3 makes a bigger download for no frame time the game needs.
-set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 
 # Where the preloaded files appear in the page's file system.
 set(DOTWEAVE_ASSET_DIR /assets)
@@ -43,7 +43,7 @@ function(dotweave_web_program target)
         _dotweave_state_json)
     string(REPLACE ";" "," _hooks "${_hooks}")
     target_link_options(${target} PRIVATE
-        -O2 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -lidbfs.js
+        -Oz -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -lidbfs.js
         -sEXPORTED_FUNCTIONS=${_hooks} -sEXPORTED_RUNTIME_METHODS=UTF8ToString
         # SDL's audio and callbacks call these JS helpers of Emscripten's (its port asks for them).
         # (A file, as their names start with "$", which the shell would expand.)

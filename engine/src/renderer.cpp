@@ -40,20 +40,27 @@ SDL_Color toSdl(Rgba c) {
 
 }  // namespace
 
-Texture::Texture(SDL_Surface* s) : surface(s) {
+Texture::Texture(SDL_Surface* s) {
+    setSurface(s);
+}
+
+Texture::~Texture() {
+    setSurface(nullptr);
+}
+
+void Texture::setSurface(SDL_Surface* s) {
+    if (uploaded != nullptr && generation == liveGeneration) {
+        SDL_DestroyTexture(uploaded);
+    }
+    uploaded = nullptr;
+    if (surface != nullptr) {
+        SDL_FreeSurface(surface);
+    }
+    surface = s;
     if (surface != nullptr) {
         width = surface->w;
         height = surface->h;
         opaque = surface->format->Amask == 0 && !SDL_HasColorKey(surface);
-    }
-}
-
-Texture::~Texture() {
-    if (uploaded != nullptr && generation == liveGeneration) {
-        SDL_DestroyTexture(uploaded);
-    }
-    if (surface != nullptr) {
-        SDL_FreeSurface(surface);
     }
 }
 

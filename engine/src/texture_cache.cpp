@@ -41,6 +41,10 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
+TextureCache::TextureCache() {
+    Files::instance().addArrivalListener([this] { fillArrived(); });
+}
+
 TextureCache::~TextureCache() {
     clear();
 }
@@ -49,36 +53,59 @@ bool TextureCache::logOnce(const std::string& what) {
     return reported_.insert(what).second;
 }
 
+SDL_Surface* TextureCache::load(const std::string& name, const std::string& path) {
+    ensureImage();
+    std::vector<unsigned char> bytes = Files::instance().getBytesFromFile(path);
+    SDL_Surface* surface = nullptr;
+    if (!bytes.empty()) {
+        surface = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    }
+    if (surface == nullptr && logOnce("picture:" + name)) {
+        log("Sprite: cannot read picture %s: %s", name.c_str(), IMG_GetError());
+    }
+    return surface;
+}
+
 std::shared_ptr<Texture> TextureCache::picture(const std::string& name) {
     auto found = pictures_.find(name);
     if (found != pictures_.end()) {
         return found->second;
     }
-    ensureImage();
-    std::string path = Files::instance().fullPathForName(name);
+    Files& files = Files::instance();
+    std::string path = files.fullPathForName(name);
     std::shared_ptr<Texture> texture;
-    if (path.empty()) {
-        if (logOnce("picture:" + name)) {
-            log("Sprite: picture %s not found", name.c_str());
-        }
-    } else {
-        std::vector<unsigned char> bytes = Files::instance().getBytesFromFile(path);
-        SDL_Surface* surface = nullptr;
-        if (!bytes.empty()) {
-            surface =
-                IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-        }
-        if (surface == nullptr) {
-            if (logOnce("picture:" + name)) {
-                log("Sprite: cannot read picture %s: %s", name.c_str(), IMG_GetError());
-            }
-        } else {
+    if (!path.empty()) {
+        if (SDL_Surface* surface = load(name, path)) {
             texture = std::make_shared<Texture>(surface);
         }
+    } else if (std::optional<Files::ExpectedFile> expected = files.expectedFileForName(name)) {
+        texture = std::make_shared<Texture>();
+        texture->width = expected->width;
+        texture->height = expected->height;
+        waiting_.insert(name);
+    } else if (logOnce("picture:" + name)) {
+        log("Sprite: picture %s not found", name.c_str());
     }
     // Missing pictures are cached too, so the file system is asked once.
     pictures_[name] = texture;
     return texture;
+}
+
+void TextureCache::fillArrived() {
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        std::string path = Files::instance().fullPathForName(*it);
+        if (path.empty()) {
+            ++it;
+            continue;
+        }
+        auto texture = pictures_.find(*it);
+        if (texture != pictures_.end() && texture->second != nullptr) {
+            if (SDL_Surface* surface = load(*it, path)) {
+                texture->second->setSurface(surface);
+            }
+        }
+        it = waiting_.erase(it);
+    }
 }
 
 TTF_Font* TextureCache::font(const std::string& name, int size) {
@@ -154,6 +181,7 @@ std::shared_ptr<Texture> TextureCache::text(const std::string& text, const std::
 
 void TextureCache::clear() {
     pictures_.clear();
+    waiting_.clear();
     texts_.clear();
     textAges_.clear();
     for (auto& [key, ttf] : fonts_) {

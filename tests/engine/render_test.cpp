@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -369,4 +370,35 @@ TEST_F(RenderTest, ColourAndOpacityTintOnlyTheNodeItself) {
     EXPECT_EQ(picture.at(10, 1356), (std::vector<uint8_t>{0, 200, 0, 255}));  // child unchanged
     EXPECT_EQ(picture.at(80, 1290), (std::vector<uint8_t>{0, 0, 0, 255}));    // parent invisible
     EXPECT_EQ(picture.at(300, 1366 - 300), (std::vector<uint8_t>{0, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, PictureOnItsWayHoldsItsPlaceAndShowsOnceItArrives) {
+    const std::string late = headlessDataDir() + "late/quadrants.png";
+    Files::instance().setExpectedFileSource([&late](const std::string& path) {
+        return path == late ? std::optional<Files::ExpectedFile>({path, 64, 64}) : std::nullopt;
+    });
+    scene->addChild(ColorLayer::create({255, 255, 255, 255}));
+    auto* sprite = Sprite::create(late);
+    EXPECT_EQ(sprite->getContentSize(), Size(64, 64));
+    sprite->setPosition(384, 683);
+    sprite->setScale(4);
+    scene->addChild(sprite);
+    Picture before = screenshot();
+    const int x = before.width / 2 - before.width / 12;
+    const int y = before.height / 2 - before.height / 24;
+    EXPECT_EQ(before.at(x, y), (std::vector<uint8_t>{255, 255, 255, 255}));
+
+    // Nothing happens for other files, then the picture arrives.
+    Files::instance().filesArrived();
+    std::filesystem::create_directories(headlessDataDir() + "late");
+    std::filesystem::copy_file(kPicture, late);
+    Files::instance().filesArrived();
+    Files::instance().setExpectedFileSource(nullptr);
+    Picture after = screenshot();
+    std::vector<uint8_t> shown = after.at(x, y);
+    std::vector<uint8_t> drawn = readPicture(kPicture).at(16, 16);  // scaled: a little blurred
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(shown[c], drawn[c], 8) << "channel " << c;
+    }
+    EXPECT_EQ(Sprite::create(late)->getContentSize(), Size(64, 64));
 }
