@@ -7,7 +7,7 @@
 //   PLAIN_PACK_*    `levelgen unpack` of the Classic 5x5 and 14x14 packs (the solutions)
 // Environment: DOTWEAVE_CHROMIUM (default chromium), DOTWEAVE_UPDATE_GOLDEN=1 rewrites the
 // golden pictures, DOTWEAVE_WEB_OUT (a folder for the screenshots taken).
-import {readFileSync, writeFileSync, mkdirSync, existsSync, statSync} from 'node:fs';
+import {readFileSync, readdirSync, writeFileSync, mkdirSync, existsSync, statSync} from 'node:fs';
 import {gzipSync} from 'node:zlib';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -199,8 +199,8 @@ function percentile(sorted, p) {
 
 function pageSize() {
   let total = 0;
-  for (const file of ['index.html', 'dotweave.js', 'dotweave.wasm', 'dotweave.data']) {
-    total += gzipSync(readFileSync(path.join(siteDir, file)), {level: 9}).length;
+  for (const file of readdirSync(siteDir)) {
+    total += statSync(path.join(siteDir, file)).size;
   }
   return total;
 }

@@ -1,8 +1,30 @@
-// Runs inside dotweave.js before the game starts.
+// Runs inside dotweave.js before the game starts. The page (boot.js) has set up Module.
+
+// Writes files the page fetched ({path, data}) into the game's file system.
+Module.dotweaveWriteFiles = function (files) {
+  files.forEach(function (file) {
+    var cut = file.path.lastIndexOf('/');
+    if (cut > 0) {
+      FS.mkdirTree(file.path.substring(0, cut));
+    }
+    FS.writeFile(file.path, file.data);
+  });
+};
+
+// What the first screens need is in the file system before main() runs.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  addRunDependency('dotweave-start');
+  Module.dotweaveStartFiles.then(function (files) {
+    Module.dotweaveWriteFiles(files);
+    removeRunDependency('dotweave-start');
+  }, function (error) {
+    console.log('DotWeave: the game\'s files did not arrive (' + error + ')');
+  });
+});
 
 // The writable folder the game uses in a browser (engine Files: "/data/") lives in IndexedDB.
 // It is loaded before main() runs, so the game reads its settings and progress as it left them.
-Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
