@@ -59,6 +59,8 @@ function(dotweave_web_program target)
     string(REPLACE ";" "," _hooks "${_hooks}")
     target_link_options(${target} PRIVATE
         -Oz -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -lidbfs.js
+        # The page writes the first files (and the saved data) while the program compiles.
+        -sIMPORTED_MEMORY=1
         -sEXPORTED_FUNCTIONS=${_hooks} -sEXPORTED_RUNTIME_METHODS=UTF8ToString
         # SDL's audio and callbacks call these JS helpers of Emscripten's (its port asks for them).
         # (A file, as their names start with "$", which the shell would expand.)

@@ -1,14 +1,20 @@
-// The web build in headless Chromium, played with touches as a player would: main menu, mode,
-// grid, level; the level solved by dragging; the cleared overlay; a reload that keeps the
-// progress; a screenshot of each screen against its golden picture. Prints the page's figures.
+// The web build in headless Chromium, played with touches as a player would. First a phone on
+// a slow mobile network opens the site for the first time: the page's own loading view shows,
+// then the main menu, then a 14x14 level is made playable as fast as the taps go. Then, on a
+// fast network: main menu, mode, grid, level; the level solved by dragging; the cleared
+// overlay; the service worker takes the page over and the site can be installed; a reload that
+// keeps the progress; a screenshot of each screen against its golden picture; a reload without
+// any network that still plays a level; a new build that replaces the old one's cache at the
+// next start. Prints the page's figures.
 //
 // node --experimental-websocket tests/web/browser_test.mjs SITE_DIR PLAIN_PACK_5 PLAIN_PACK_14
 //   SITE_DIR        the web build's page folder
 //   PLAIN_PACK_*    `levelgen unpack` of the Classic 5x5 and 14x14 packs (the solutions)
 // Environment: DOTWEAVE_CHROMIUM (default chromium), DOTWEAVE_UPDATE_GOLDEN=1 rewrites the
 // golden pictures, DOTWEAVE_WEB_OUT (a folder for the screenshots taken).
-import {readFileSync, readdirSync, writeFileSync, mkdirSync, existsSync, statSync} from 'node:fs';
-import {gzipSync} from 'node:zlib';
+import {createHash} from 'node:crypto';
+import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
@@ -34,6 +40,17 @@ const kShotScale = 1 / kPhone.scale;
 // A pixel differs when a channel is off by more than this; a screen passes when few do.
 const kChannelTolerance = 40;
 const kShareTolerance = 0.01;
+// The network of the figures: the usual "slow 4G" profile, 150 ms round trip, 1.6 Mbit/s down.
+const kSlowNetwork = {offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8};
+const kNoNetwork = {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1};
+const kFullNetwork = {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1};
+// Where the menus put what the test taps, in design coordinates.
+const kPlayButton = [384, 683];
+const kClassicRow = [384, 1140];
+const kGridRows = {5: [384, 1160], 14: [384, 266]};
+const kFirstLevel = [76.8, 1121];
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 let passed = 0;
 let failed = 0;
@@ -100,6 +117,43 @@ class Game {
 
   resume() {
     return this.page.evaluate('Module.resumeMainLoop()');
+  }
+
+  // The build the page runs (its site list names it).
+  build() {
+    return this.page.evaluate(`JSON.parse(document.getElementById('site').textContent).build`);
+  }
+
+  // Resolves once `expression` is true in the page (tried again across reloads).
+  async until(expression, what, seconds = 30) {
+    const end = Date.now() + seconds * 1000;
+    while (Date.now() < end) {
+      try {
+        const value = await this.page.evaluate(expression);
+        if (value) {
+          return value;
+        }
+      } catch {
+        // the page is loading again
+      }
+      await sleep(100);
+    }
+    throw new Error(`${what}: not within ${seconds} s`);
+  }
+
+  // From the main menu to the first level of the Classic grid of that size, tapping as soon
+  // as each screen is there; resolves to performance.now() when the level can be played (every
+  // picture of the play screen has arrived).
+  async openFirstLevel(size) {
+    const steps = [[kPlayButton, 'ModeSelectScene'], [kClassicRow, 'StageSelectScene'],
+      [kGridRows[size], 'LevelSelectScene'], [kFirstLevel, 'GamePlayScene']];
+    for (const [point, scene] of steps) {
+      await this.frames(2);
+      await this.tap(point);
+      await this.waitForScene(scene);
+    }
+    return this.until(`Module._dotweave_pictures_waiting() === 0 && performance.now()`,
+        'the play screen\'s pictures');
   }
 
   // Resolves to performance.now() of the first frame drawn with `scene` running.
@@ -197,12 +251,15 @@ function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(p / 100 * sorted.length))];
 }
 
-function pageSize() {
-  let total = 0;
+// The sizes the site build gave: the whole site, and what must arrive before the game starts.
+function siteSizes() {
+  let whole = 0;
   for (const file of readdirSync(siteDir)) {
-    total += statSync(path.join(siteDir, file)).size;
+    whole += statSync(path.join(siteDir, file)).size;
   }
-  return total;
+  const page = readFileSync(path.join(siteDir, 'index.html'), 'utf8');
+  const site = JSON.parse(/<script type="application\/json" id="site">(.*?)<\/script>/s.exec(page)[1]);
+  return {whole, start: site.program.js.size + site.program.wasm.size + site.bundles[0].size};
 }
 
 async function expectScene(game, scene, what) {
@@ -210,15 +267,85 @@ async function expectScene(game, scene, what) {
   return check(state && state.scene === scene, `${what}: ${scene} is running (got ${state && state.scene})`);
 }
 
-async function run(browser, url) {
-  const page = await browser.newPage();
+// A phone's tab: in a browser context of its own (nothing cached, no service worker, but no
+// installing either: such a context counts as private), or the browser's own.
+async function openPhone(browser, separate) {
+  const page = await browser.newPage(separate ? await browser.newContext() : undefined);
   await page.send('Page.enable');
   await page.send('Runtime.enable');
+  await page.send('Network.enable');
   await page.send('Emulation.setDeviceMetricsOverride', {
     width: kPhone.width, height: kPhone.height, deviceScaleFactor: kPhone.scale, mobile: true,
   });
   await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
-  const game = new Game(page);
+  return new Game(page);
+}
+
+// The loading view is on screen: the title's red and the bar's green where the page draws them.
+function showsLoadingView(png) {
+  const {width, height, rgba} = decodePng(png);
+  let red = 0;
+  let green = 0;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const [r, g, b] = rgba.subarray((y * width + x) * 4, (y * width + x) * 4 + 3);
+      if (y < height * 0.35 && r > 200 && g < 60 && b < 60) {
+        ++red;
+      } else if (y > height * 0.45 && y < height * 0.55 && Math.abs(r - 0x60) < 30 &&
+                 Math.abs(g - 0xb2) < 30 && Math.abs(b - 0x2a) < 30) {
+        ++green;
+      }
+    }
+  }
+  return {red, green, shown: red > 500 && green > 50};
+}
+
+// A first visit on a slow mobile network.
+async function slowNetworkRun(browser, siteUrl) {
+  // A phone's browser is running already: the figures are the site's, not the browser's start.
+  const warm = await browser.newPage();
+  await warm.send('Page.enable');
+  const painted = warm.nextEvent('Page.loadEventFired');
+  await warm.send('Page.navigate', {url: 'data:text/html,<p style="font: 40px sans-serif">warm</p>'});
+  await painted;
+  await sleep(300);
+  await warm.close();
+
+  const game = await openPhone(browser, true);
+  const page = game.page;
+  const figures = {};
+  try {
+    await page.send('Network.emulateNetworkConditions', kSlowNetwork);
+    await page.send('Page.navigate', {url: siteUrl});
+    await sleep(1000);
+    const shot = await page.screenshot(kShotScale);
+    if (outDir) {
+      mkdirSync(outDir, {recursive: true});
+      writeFileSync(path.join(outDir, '00-loading-slow-network.png'), shot);
+    }
+    const seen = showsLoadingView(shot);
+    check(seen.shown, `the loading view is on screen 1 s after the address was opened on a slow network (title ${seen.red}, bar ${seen.green} pixels)`);
+    figures.menuMs = await game.waitForScene('MainMenuScene', 60000);
+    figures.bytesBeforeMenu = page.wireBytes();
+    figures.loadingViewMs = await page.evaluate(`(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime`);
+    figures.playableMs = await game.openFirstLevel(14);
+    const state = await game.state();
+    check(state.scene === 'GamePlayScene' && state.board && state.board.size === 14,
+        'on the slow network a 14x14 level comes into play');
+    await game.until(`navigator.serviceWorker.controller !== null`, 'the service worker', 60);
+    figures.wholeVisitBytes = page.wireBytes();
+  } catch (error) {
+    check(false, `the first visit on a slow network: ${error.message}`);
+    console.log('the page said:\n  ' + page.console.slice(-20).join('\n  '));
+  }
+  await page.close();  // its game would take the processor from the next
+  return figures;
+}
+
+// The walk through the game on a fast network, then offline, then a new build.
+async function run(browser, url, liveDir) {
+  const game = await openPhone(browser, false);
+  const page = game.page;
   const figures = {};
   try {
     await page.send('Page.navigate', {url});
@@ -278,11 +405,25 @@ async function run(browser, url) {
     await game.saved();
     const settingsBefore = (await game.state()).settings;
 
-    // A closed tab: the page loads afresh and must find the progress in IndexedDB.
+    // Once every file is in, the service worker takes the page over with all of them kept, and
+    // the browser has nothing against installing the site.
+    const build = await game.build();
+    await game.until(`navigator.serviceWorker.controller !== null`, 'the service worker', 60);
+    const kept = await page.evaluate(`caches.keys().then(async (names) => ({names, files:
+        names.length === 1 ? (await (await caches.open(names[0])).keys()).length : 0}))`);
+    const siteFiles = readdirSync(liveDir).length - 1;  // all but the worker itself
+    check(kept.names.length === 1 && kept.names[0] === `dotweave-${build}` && kept.files === siteFiles,
+        `the service worker controls the page, with the build's ${siteFiles} files in its cache (${JSON.stringify(kept)})`);
+    const {installabilityErrors} = await page.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0,
+        `the site can be installed (installability errors: ${JSON.stringify(installabilityErrors)})`);
+
+    // A closed tab: the page loads afresh (from the service worker) and must find the progress
+    // in IndexedDB.
     const loaded = page.nextEvent('Page.loadEventFired');
-    await page.send('Page.reload', {ignoreCache: true});
+    await page.send('Page.reload');
     await loaded;
-    await game.waitForScene('MainMenuScene');
+    figures.reloadFrameMs = await game.waitForScene('MainMenuScene');
     const settingsAfter = (await game.state()).settings;
     check(Object.keys(settingsBefore).length > 0 &&
           Object.entries(settingsBefore).every(([key, value]) => settingsAfter[key] === value),
@@ -346,6 +487,22 @@ async function run(browser, url) {
     state = await game.state();
     check(state.board && state.board.size === 14 && !state.board.finished,
           'the 14x14 board is still in play after the timed frames');
+
+    // No network at all: the game still starts and a level can be played.
+    await page.send('Network.emulateNetworkConditions', kNoNetwork);
+    const offline = page.nextEvent('Page.loadEventFired');
+    await page.send('Page.reload');
+    await offline;
+    await game.waitForScene('MainMenuScene');
+    await game.openFirstLevel(5);
+    await game.solve(level5);
+    await game.frames(60);
+    state = await game.state();
+    check(state.board && state.board.size === 5 && state.board.finished,
+        'without a network the page reloads to the main menu and a level is played through');
+    await page.send('Network.emulateNetworkConditions', kFullNetwork);
+
+    await newBuildReplacesTheOld(game, liveDir, build);
   } catch (error) {
     check(false, `the walk through the game: ${error.message}`);
   }
@@ -355,23 +512,52 @@ async function run(browser, url) {
   return figures;
 }
 
-const server = await serve(siteDir, '127.0.0.1', 0);
-const url = `http://127.0.0.1:${server.address().port}/index.html?seed=1&fixed`;
+// A new build on the server: the open page goes on with its own; the new one's worker fills
+// its cache beside, and takes over at the next start, before anything of the old one runs;
+// then the old cache is gone.
+async function newBuildReplacesTheOld(game, liveDir, build) {
+  const next = createHash('sha256').update(`${build} next`).digest('hex').slice(0, 12);
+  for (const file of ['index.html', 'sw.js']) {
+    const text = readFileSync(path.join(liveDir, file), 'utf8');
+    writeFileSync(path.join(liveDir, file), text.split(build).join(next));
+  }
+  await game.page.evaluate(`navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => true)`);
+  await game.until(`navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)`, 'the new build\'s worker');
+  check(await game.build() === build, 'while the new build is being kept, the open page goes on with its own');
+  await game.page.send('Page.reload');
+  await game.until(`document.getElementById('site') && JSON.parse(document.getElementById('site').textContent).build === '${next}'`, 'the new build');
+  await game.waitForScene('MainMenuScene');
+  const names = await game.page.evaluate('caches.keys()');
+  check(names.length === 1 && names[0] === `dotweave-${next}`,
+      `at the next start the new build runs, and its cache alone is left (${JSON.stringify(names)})`);
+}
+
+// The server serves a copy of the site, which the test changes into a new build.
+const liveDir = mkdtempSync(path.join(tmpdir(), 'dotweave-site-'));
+cpSync(siteDir, liveDir, {recursive: true});
+const server = await serve(liveDir, '127.0.0.1', 0);
+const origin = `http://127.0.0.1:${server.address().port}`;
 const browser = await Browser.launch(process.env.DOTWEAVE_CHROMIUM || 'chromium');
+let slow = {};
 let figures = {};
 try {
-  figures = await run(browser, url);
+  slow = await slowNetworkRun(browser, `${origin}/`);
+  figures = await run(browser, `${origin}/index.html?seed=1&fixed`, liveDir);
 } finally {
   await browser.close();
   server.close();
+  rmSync(liveDir, {recursive: true, force: true});
 }
 
-const size = pageSize();
-const show = (value) => value === undefined ? '-' : value.toFixed(2);
+const sizes = siteSizes();
+const show = (value, digits = 0) => value === undefined ? '-' : value.toFixed(digits);
+const megabytes = (bytes) => bytes === undefined ? '-' : (bytes / 1e6).toFixed(2);
 console.log('figures (headless Chromium, SwiftShader WebGL):');
-console.log(`  page load to the first main-menu frame: ${show(figures.firstFrameMs)} ms (goal < 3000 ms)`);
-console.log(`  14x14 play screen, the game's work per frame over ${figures.frames ?? 0} frames: p50 ${show(figures.workP50)} ms, p99 ${show(figures.workP99)} ms (goal p99 < 16 ms)`);
-console.log(`  14x14 play screen, animation-frame interval: p50 ${show(figures.intervalP50)} ms, p99 ${show(figures.intervalP99)} ms`);
-console.log(`  download (html, js, wasm, data; gzip -9): ${(size / 1e6).toFixed(2)} MB (goal < 4 MB)`);
+console.log(`  slow 4G (150 ms, 1.6 Mbit/s), first visit: loading view drawn at ${show(slow.loadingViewMs)} ms (goal < 1000 ms), main menu at ${show(slow.menuMs)} ms (goal < 8000 ms), a 14x14 level playable at ${show(slow.playableMs)} ms (goal < 12000 ms)`);
+console.log(`  slow 4G: ${megabytes(slow.bytesBeforeMenu)} MB received before the main menu (goal < 1 MB), ${megabytes(slow.wholeVisitBytes)} MB for the whole visit`);
+console.log(`  page load to the first main-menu frame, localhost: ${show(figures.firstFrameMs)} ms first visit (goal < 600 ms), ${show(figures.reloadFrameMs)} ms from the service worker`);
+console.log(`  14x14 play screen, the game's work per frame over ${figures.frames ?? 0} frames: p50 ${show(figures.workP50, 2)} ms, p99 ${show(figures.workP99, 2)} ms (goal p99 < 16 ms)`);
+console.log(`  14x14 play screen, animation-frame interval: p50 ${show(figures.intervalP50, 2)} ms, p99 ${show(figures.intervalP99, 2)} ms`);
+console.log(`  site: ${megabytes(sizes.whole)} MB whole (goal < 2.5 MB), ${megabytes(sizes.start)} MB before the game starts (program and first bundle, compressed)`);
 console.log(`web: ${passed} passed, ${failed} failed`);
 process.exit(failed > 0 ? 1 : 0);

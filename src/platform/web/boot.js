@@ -136,6 +136,7 @@
 
   var wasm = download(site.program.wasm.file, true);
   var startFiles = download(start.file, true).then(bytesOf).then(function (bytes) {
+    performance.mark('dotweave:start-files');
     return filesOf(start, bytes);
   });
   var glue = download(site.program.js.file, true).then(bytesOf);
@@ -157,6 +158,7 @@
           return WebAssembly.instantiate(code, imports);
         });
       }).then(function (result) {
+        performance.mark('dotweave:program');
         receive(result.instance, result.module);
       }).catch(function (error) {
         fail('DotWeave could not start. Check the connection and reload the page.', error);
@@ -223,9 +225,12 @@
     }
   }
 
-  // The loading view goes once the game has drawn its first frame.
+  // Once the game has drawn its first frame, the loading view goes and the rest is fetched
+  // (not before: until then the network is the start's alone).
   function revealGame() {
     if (Module.calledRun && Module._dotweave_frame_count() > 0) {
+      performance.mark('dotweave:first-frame');
+      gameDrawn();
       view.classList.add('done');
       setTimeout(function () {
         if (!failed) {
@@ -237,8 +242,11 @@
     requestAnimationFrame(revealGame);
   }
 
+  var gameDrawn = null;
+
   function run() {
     glue.then(function (code) {
+      performance.mark('dotweave:glue');
       var script = document.createElement('script');
       script.textContent = new TextDecoder().decode(code);
       document.body.appendChild(script);
@@ -246,7 +254,9 @@
     }).catch(function (error) {
       fail('DotWeave could not be loaded. Check the connection and reload the page.', error);
     });
-    Promise.all([glue, wasm, startFiles]).then(fetchTheRest).then(function () {
+    new Promise(function (resolve) {
+      gameDrawn = resolve;
+    }).then(fetchTheRest).then(function () {
       if (!controlled) {
         registerWorker();
       }

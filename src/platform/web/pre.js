@@ -11,9 +11,11 @@ Module.dotweaveWriteFiles = function (files) {
   });
 };
 
-// What the first screens need is in the file system before main() runs.
-Module.preRun = Module.preRun || [];
-Module.preRun.push(function () {
+// Before main() runs, the file system holds what the first screens need, and the game's
+// writable folder ("/data/", engine Files) holds the settings and progress it left, from the
+// browser's IndexedDB. Both are set going as soon as this script runs, while the program is
+// still compiling.
+Module.preInit = function () {
   addRunDependency('dotweave-start');
   Module.dotweaveStartFiles.then(function (files) {
     Module.dotweaveWriteFiles(files);
@@ -21,11 +23,7 @@ Module.preRun.push(function () {
   }, function (error) {
     console.log('DotWeave: the game\'s files did not arrive (' + error + ')');
   });
-});
 
-// The writable folder the game uses in a browser (engine Files: "/data/") lives in IndexedDB.
-// It is loaded before main() runs, so the game reads its settings and progress as it left them.
-Module.preRun.push(function () {
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
   addRunDependency('dotweave-data');
@@ -35,7 +33,7 @@ Module.preRun.push(function () {
     }
     removeRunDependency('dotweave-data');
   });
-});
+};
 
 // Called by the game after every write that must survive the tab: one write to IndexedDB at a
 // time, and one more after it when another write came in meanwhile.
