@@ -51,6 +51,7 @@ const kGridRows = {5: [384, 1160], 14: [384, 266]};
 const kFirstLevel = [76.8, 1121];
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const show = (value, digits = 0) => (value === undefined || value === null ? '-' : value.toFixed(digits));
 
 let passed = 0;
 let failed = 0;
@@ -327,6 +328,9 @@ async function slowNetworkRun(browser, siteUrl) {
     check(seen.shown, `the loading view is on screen 1 s after the address was opened on a slow network (title ${seen.red}, bar ${seen.green} pixels)`);
     figures.menuMs = await game.waitForScene('MainMenuScene', 60000);
     figures.bytesBeforeMenu = page.wireBytes();
+    // The background bundles come one after the other, but one whose picture the game wants
+    // comes at once: the last of them, the Halloween theme, arrives before the tune before it.
+    const size = await page.evaluate(`Module.dotweaveExpectedFile('/generated/Halloween/8.png')`);
     figures.loadingViewMs = await page.evaluate(`(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime`);
     figures.playableMs = await game.openFirstLevel(14);
     const state = await game.state();
@@ -334,6 +338,12 @@ async function slowNetworkRun(browser, siteUrl) {
         'on the slow network a 14x14 level comes into play');
     await game.until(`navigator.serviceWorker.controller !== null`, 'the service worker', 60);
     figures.wholeVisitBytes = page.wireBytes();
+    const halloween = page.request(/\/Halloween\.[0-9a-f]+\.bin$/);
+    const music = page.request(/\/music\.[0-9a-f]+\.bin$/);
+    check(size === 100 * 65536 + 100 && halloween && music && halloween.finished < music.finished,
+        `a picture wanted before its bundle's turn brings the bundle at once (size ${size >> 16}x${size & 0xffff}; ` +
+        `Halloween in ${show(halloween && 1000 * (halloween.finished - halloween.sent))} ms after it was asked, ` +
+        `before the tune, due before it, ${show(music && 1000 * (music.finished - halloween.finished))} ms later)`);
   } catch (error) {
     check(false, `the first visit on a slow network: ${error.message}`);
     console.log('the page said:\n  ' + page.console.slice(-20).join('\n  '));
@@ -550,7 +560,6 @@ try {
 }
 
 const sizes = siteSizes();
-const show = (value, digits = 0) => value === undefined ? '-' : value.toFixed(digits);
 const megabytes = (bytes) => bytes === undefined ? '-' : (bytes / 1e6).toFixed(2);
 console.log('figures (headless Chromium, SwiftShader WebGL):');
 console.log(`  slow 4G (150 ms, 1.6 Mbit/s), first visit: loading view drawn at ${show(slow.loadingViewMs)} ms (goal < 1000 ms), main menu at ${show(slow.menuMs)} ms (goal < 8000 ms), a 14x14 level playable at ${show(slow.playableMs)} ms (goal < 12000 ms)`);

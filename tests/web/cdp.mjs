@@ -144,15 +144,22 @@ export class Page {
     this.console = [];
     this.waiters = [];
     this.received = new Map();  // request id -> bytes on the wire so far (after Network.enable)
+    this.requests = new Map();  // request id -> {url, sent, finished} (monotonic seconds)
     browser.on((event) => {
       if (event.sessionId !== sessionId) {
         return;
       }
-      if (event.method === 'Network.dataReceived') {
+      if (event.method === 'Network.requestWillBeSent') {
+        this.requests.set(event.params.requestId, {url: event.params.request.url, sent: event.params.timestamp});
+      } else if (event.method === 'Network.dataReceived') {
         const {requestId, encodedDataLength} = event.params;
         this.received.set(requestId, (this.received.get(requestId) || 0) + encodedDataLength);
       } else if (event.method === 'Network.loadingFinished') {
         this.received.set(event.params.requestId, event.params.encodedDataLength);
+        const request = this.requests.get(event.params.requestId);
+        if (request) {
+          request.finished = event.params.timestamp;
+        }
       }
       this.waiters = this.waiters.filter((waiter) => !(waiter.method === event.method && (waiter.resolve(event.params), true)));
       if (event.method === 'Runtime.consoleAPICalled') {
@@ -165,6 +172,11 @@ export class Page {
 
   send(method, params = {}) {
     return this.browser.send(method, params, this.sessionId);
+  }
+
+  // The first request whose address matches `pattern` ({url, sent, finished}), or undefined.
+  request(pattern) {
+    return [...this.requests.values()].find((request) => pattern.test(request.url));
   }
 
   // Closes the tab, and its browser context when it had one of its own.

@@ -134,7 +134,19 @@
     args.push('--fixed-frame-time');
   }
 
-  var wasm = download(site.program.wasm.file, true);
+  // The program compiles while it arrives, beside the script that runs it.
+  var program = download(site.program.wasm.file, true).then(function (stream) {
+    var response = new Response(stream, {headers: {'Content-Type': 'application/wasm'}});
+    if (WebAssembly.compileStreaming) {
+      return WebAssembly.compileStreaming(response);
+    }
+    return response.arrayBuffer().then(function (code) {
+      return WebAssembly.compile(code);
+    });
+  });
+  program.catch(function (error) {
+    fail('DotWeave could not start. Check the connection and reload the page.', error);
+  });
   var startFiles = download(start.file, true).then(bytesOf).then(function (bytes) {
     performance.mark('dotweave:start-files');
     return filesOf(start, bytes);
@@ -149,19 +161,13 @@
     // Awaited by pre.js before main() runs.
     dotweaveStartFiles: startFiles,
     instantiateWasm: function (imports, receive) {
-      wasm.then(function (stream) {
-        var response = new Response(stream, {headers: {'Content-Type': 'application/wasm'}});
-        if (WebAssembly.instantiateStreaming) {
-          return WebAssembly.instantiateStreaming(response, imports);
-        }
-        return response.arrayBuffer().then(function (code) {
-          return WebAssembly.instantiate(code, imports);
-        });
-      }).then(function (result) {
+      program.then(function (module) {
+        return WebAssembly.instantiate(module, imports);
+      }).then(function (instance) {
         performance.mark('dotweave:program');
-        receive(result.instance, result.module);
+        receive(instance, null);
       }).catch(function (error) {
-        fail('DotWeave could not start. Check the connection and reload the page.', error);
+        fail('DotWeave could not start. Reload the page to try again.', error);
       });
       return {};
     },
