@@ -19,6 +19,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 import {Browser} from './cdp.mjs';
+import {anyFailed, check, finish} from './checks.mjs';
 import {decodePng, differingShare} from './png.mjs';
 import {serve} from '../../scripts/web-server.mjs';
 
@@ -53,18 +54,6 @@ const kFirstLevel = [76.8, 1121];
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const show = (value, digits = 0) => (value === undefined || value === null ? '-' : value.toFixed(digits));
 
-let passed = 0;
-let failed = 0;
-function check(ok, what) {
-  if (ok) {
-    ++passed;
-    console.log(`ok: ${what}`);
-  } else {
-    ++failed;
-    console.log(`FAILED: ${what}`);
-  }
-  return ok;
-}
 
 // A design point (origin lower-left, y up) in the page's CSS pixels.
 function toPage([x, y]) {
@@ -516,7 +505,7 @@ async function run(browser, url, liveDir) {
   } catch (error) {
     check(false, `the walk through the game: ${error.message}`);
   }
-  if (failed > 0) {
+  if (anyFailed()) {
     console.log('the page said:\n  ' + page.console.slice(process.env.DOTWEAVE_WEB_LOG ? 0 : -40).join('\n  '));
   }
   return figures;
@@ -568,5 +557,4 @@ console.log(`  page load to the first main-menu frame, localhost: ${show(figures
 console.log(`  14x14 play screen, the game's work per frame over ${figures.frames ?? 0} frames: p50 ${show(figures.workP50, 2)} ms, p99 ${show(figures.workP99, 2)} ms (goal p99 < 16 ms)`);
 console.log(`  14x14 play screen, animation-frame interval: p50 ${show(figures.intervalP50, 2)} ms, p99 ${show(figures.intervalP99, 2)} ms`);
 console.log(`  site: ${megabytes(sizes.whole)} MB whole (goal < 2.5 MB), ${megabytes(sizes.start)} MB before the game starts (program and first bundle, compressed)`);
-console.log(`web: ${passed} passed, ${failed} failed`);
-process.exit(failed > 0 ? 1 : 0);
+finish('web');

@@ -12,6 +12,8 @@ import {connect} from 'node:net';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
+import {anyFailed, check, finish} from './checks.mjs';
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 const serverScript = path.join(here, '..', '..', 'scripts', 'web-server.mjs');
 const [siteDir] = process.argv.slice(2);
@@ -24,17 +26,6 @@ const kDescriptorLimit = 128;
 const kIdleSeconds = 2;
 const kHeaderSeconds = 2;
 
-let passed = 0;
-let failed = 0;
-function check(ok, what) {
-  if (ok) {
-    ++passed;
-    console.log(`ok: ${what}`);
-  } else {
-    ++failed;
-    console.log(`FAILED: ${what}`);
-  }
-}
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -160,8 +151,7 @@ try {
 } finally {
   server.child.kill();
 }
-if (failed > 0 && server.log()) {
+if (anyFailed() && server.log()) {
   console.log(`the server said:\n${server.log()}`);
 }
-console.log(`web server: ${passed} passed, ${failed} failed`);
-process.exit(failed > 0 ? 1 : 0);
+finish('web server');
