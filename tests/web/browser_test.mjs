@@ -241,14 +241,19 @@ function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(p / 100 * sorted.length))];
 }
 
+// The site's list of its files, as the page has it inline.
+function siteList(dir) {
+  const page = readFileSync(path.join(dir, 'index.html'), 'utf8');
+  return JSON.parse(/<script type="application\/json" id="site">(.*?)<\/script>/s.exec(page)[1]);
+}
+
 // The sizes the site build gave: the whole site, and what must arrive before the game starts.
 function siteSizes() {
   let whole = 0;
   for (const file of readdirSync(siteDir)) {
     whole += statSync(path.join(siteDir, file)).size;
   }
-  const page = readFileSync(path.join(siteDir, 'index.html'), 'utf8');
-  const site = JSON.parse(/<script type="application\/json" id="site">(.*?)<\/script>/s.exec(page)[1]);
+  const site = siteList(siteDir);
   return {whole, start: site.program.js.size + site.program.wasm.size + site.bundles[0].size};
 }
 
@@ -339,6 +344,49 @@ async function slowNetworkRun(browser, siteUrl) {
   }
   await page.close();  // its game would take the processor from the next
   return figures;
+}
+
+// Files a host cut short: a background bundle is refused whole (its pictures stay empty, the
+// game goes on); without its first bundle the game does not start, and the page says so.
+async function damagedBundles(browser, origin, liveDir) {
+  const site = siteList(liveDir);
+  const kept = new Map();
+  const cut = (file) => {
+    const bytes = readFileSync(path.join(liveDir, file));
+    kept.set(file, bytes);
+    writeFileSync(path.join(liveDir, file), bytes.subarray(0, bytes.length >> 1));
+  };
+  try {
+    cut(site.bundles.find((bundle) => bundle.name === 'Noel').file);
+    let game = await openPhone(browser, true);
+    await game.page.send('Page.navigate', {url: `${origin}/`});
+    await game.waitForScene('MainMenuScene');
+    await game.page.evaluate(`Module.dotweaveExpectedFile('/generated/Noel/3.png')`);
+    const end = Date.now() + 10000;
+    while (!game.page.console.some((line) => /Noel did not arrive/.test(line)) && Date.now() < end) {
+      await sleep(100);
+    }
+    await game.frames(10);
+    const state = await game.state();
+    check(game.page.console.some((line) => /Noel did not arrive/.test(line)) && state.scene === 'MainMenuScene',
+        'a bundle the host cut short is refused, and the game goes on');
+    await game.page.close();
+
+    cut(site.bundles[0].file);
+    game = await openPhone(browser, true);
+    await game.page.send('Page.navigate', {url: `${origin}/`});
+    const said = await game.until(`(document.querySelector('#loading p') || {}).textContent !== 'Loading…' &&
+        document.querySelector('#loading p').textContent`, 'a message');
+    check(/could not be loaded/.test(said) && !game.page.console.some((line) => /^exception/.test(line)),
+        `without its first bundle the page says so and nothing breaks ("${said}")`);
+    await game.page.close();
+  } catch (error) {
+    check(false, `damaged bundles: ${error.message}`);
+  } finally {
+    for (const [file, bytes] of kept) {
+      writeFileSync(path.join(liveDir, file), bytes);
+    }
+  }
 }
 
 // The walk through the game on a fast network, then offline, then a new build.
@@ -541,6 +589,7 @@ let slow = {};
 let figures = {};
 try {
   slow = await slowNetworkRun(browser, `${origin}/`);
+  await damagedBundles(browser, origin, liveDir);
   figures = await run(browser, `${origin}/index.html?seed=1&fixed`, liveDir);
 } finally {
   await browser.close();

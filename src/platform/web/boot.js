@@ -104,10 +104,17 @@
   }
 
   // The files of a bundle, as {path, data}; level packs get back the scrambling they ship with
-  // (they travel with it taken off, so that they compress well).
+  // (they travel with it taken off, so that they compress well). A bundle that is not whole
+  // (a host that cut it short) is refused as a whole.
   function filesOf(bundle, bytes) {
     var key = site.packKey;
     var offset = 0;
+    var whole = bundle.files.reduce(function (total, entry) {
+      return total + entry.size;
+    }, 0);
+    if (whole !== bytes.length) {
+      throw new Error(bundle.file + ' holds ' + bytes.length + ' bytes, not ' + whole);
+    }
     return bundle.files.map(function (entry) {
       var data = bytes.subarray(offset, offset + entry.size);
       offset += entry.size;
@@ -150,6 +157,9 @@
   var startFiles = download(start.file, true).then(bytesOf).then(function (bytes) {
     performance.mark('dotweave:start-files');
     return filesOf(start, bytes);
+  });
+  startFiles.catch(function (error) {
+    fail('DotWeave could not be loaded. Check the connection and reload the page.', error);
   });
   var glue = download(site.program.js.file, true).then(bytesOf);
 
@@ -280,8 +290,17 @@
         run();
         return;
       }
+      // The new build is waited for a few seconds; past that this one runs after all.
+      var waited = false;
+      var fallback = setTimeout(function () {
+        waited = true;
+        run();
+      }, 3000);
       navigator.serviceWorker.addEventListener('controllerchange', function () {
-        location.reload();
+        if (!waited) {
+          clearTimeout(fallback);
+          location.reload();
+        }
       });
       registration.waiting.postMessage('activate');
     }, run);
