@@ -39,7 +39,7 @@ endforeach()
 
 # What the site build runs: Debian's packages, as scripts/web-packages.txt lists them.
 foreach(_tool "node;nodejs" "pngquant;pngquant" "optipng;optipng" "pyftsubset;fonttools"
-        "rsvg-convert;librsvg2-bin")
+        "zopfli;zopfli" "rsvg-convert;librsvg2-bin")
     list(GET _tool 0 _program)
     list(GET _tool 1 _package)
     string(MAKE_C_IDENTIFIER "DOTWEAVE_${_program}" _var)
@@ -78,7 +78,8 @@ function(dotweave_web_program target)
                 --generated-assets ${DOTWEAVE_HOST_ASSETS} --page ${_web}
                 --pictures ${CMAKE_SOURCE_DIR}/assets/src/pictures --pack-key ${DOTWEAVE_PACK_KEY}
                 --pngquant ${DOTWEAVE_PNGQUANT} --optipng ${DOTWEAVE_OPTIPNG}
-                --pyftsubset ${DOTWEAVE_PYFTSUBSET} --rsvg-convert ${DOTWEAVE_RSVG_CONVERT}
+                --pyftsubset ${DOTWEAVE_PYFTSUBSET} --zopfli ${DOTWEAVE_ZOPFLI}
+                --rsvg-convert ${DOTWEAVE_RSVG_CONVERT}
         DEPENDS ${target}
         VERBATIM)
 endfunction()

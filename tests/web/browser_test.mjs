@@ -391,7 +391,7 @@ async function damagedBundles(browser, origin, liveDir) {
 
 // The walk through the game on a fast network, then offline, then a new build.
 async function run(browser, url, liveDir) {
-  const game = await openPhone(browser, false);
+  let game = await openPhone(browser, false);
   const page = game.page;
   const figures = {};
   try {
@@ -549,20 +549,20 @@ async function run(browser, url, liveDir) {
         'without a network the page reloads to the main menu and a level is played through');
     await page.send('Network.emulateNetworkConditions', kFullNetwork);
 
-    await newBuildReplacesTheOld(game, liveDir, build);
+    game = await newBuildReplacesTheOld(browser, game, liveDir, build, url);
   } catch (error) {
     check(false, `the walk through the game: ${error.message}`);
   }
   if (anyFailed()) {
-    console.log('the page said:\n  ' + page.console.slice(process.env.DOTWEAVE_WEB_LOG ? 0 : -40).join('\n  '));
+    console.log('the page said:\n  ' + game.page.console.slice(process.env.DOTWEAVE_WEB_LOG ? 0 : -40).join('\n  '));
   }
   return figures;
 }
 
 // A new build on the server: the open page goes on with its own; the new one's worker fills
-// its cache beside, and takes over at the next start, before anything of the old one runs;
-// then the old cache is gone.
-async function newBuildReplacesTheOld(game, liveDir, build) {
+// its cache beside; when the game is closed and started again the new build runs, and the old
+// cache is gone. Resolves to the new start's tab.
+async function newBuildReplacesTheOld(browser, game, liveDir, build, url) {
   const next = createHash('sha256').update(`${build} next`).digest('hex').slice(0, 12);
   for (const file of ['index.html', 'sw.js']) {
     const text = readFileSync(path.join(liveDir, file), 'utf8');
@@ -571,12 +571,15 @@ async function newBuildReplacesTheOld(game, liveDir, build) {
   await game.page.evaluate(`navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => true)`);
   await game.until(`navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)`, 'the new build\'s worker');
   check(await game.build() === build, 'while the new build is being kept, the open page goes on with its own');
-  await game.page.send('Page.reload');
-  await game.until(`document.getElementById('site') && JSON.parse(document.getElementById('site').textContent).build === '${next}'`, 'the new build');
-  await game.waitForScene('MainMenuScene');
-  const names = await game.page.evaluate('caches.keys()');
-  check(names.length === 1 && names[0] === `dotweave-${next}`,
-      `at the next start the new build runs, and its cache alone is left (${JSON.stringify(names)})`);
+  await game.page.close();
+  const started = await openPhone(browser, false);
+  await started.page.send('Page.navigate', {url});
+  await started.waitForScene('MainMenuScene');
+  const names = await started.page.evaluate('caches.keys()');
+  const now = await started.build();
+  check(now === next && names.length === 1 && names[0] === `dotweave-${next}`,
+      `at the next start the new build runs (${now}), and its cache alone is left (${JSON.stringify(names)})`);
+  return started;
 }
 
 // The server serves a copy of the site, which the test changes into a new build.

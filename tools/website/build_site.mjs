@@ -7,12 +7,11 @@
 //
 // node tools/website/build_site.mjs --out DIR --cache DIR --program DIR --source-assets DIR
 //     --generated-assets DIR --page DIR --pictures DIR --pack-key KEY --pngquant PATH
-//     --optipng PATH --pyftsubset PATH --rsvg-convert PATH [--jobs N]
+//     --optipng PATH --pyftsubset PATH --zopfli PATH --rsvg-convert PATH [--jobs N]
 import {createHash} from 'node:crypto';
 import {existsSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {parseArgs} from 'node:util';
-import {gzipSync} from 'node:zlib';
 
 import {assignBundles, readManifest} from './delivery.mjs';
 import {makeIcons} from './icons.mjs';
@@ -30,10 +29,10 @@ const kPackTravelByte = 0xa5;
 
 const {values: options} = parseArgs({options: Object.fromEntries(
     ['out', 'cache', 'program', 'source-assets', 'generated-assets', 'page', 'pictures',
-      'pack-key', 'pngquant', 'optipng', 'pyftsubset', 'rsvg-convert', 'jobs']
+      'pack-key', 'pngquant', 'optipng', 'pyftsubset', 'zopfli', 'rsvg-convert', 'jobs']
         .map((name) => [name, {type: 'string'}]))});
 for (const name of ['out', 'cache', 'program', 'source-assets', 'generated-assets', 'page',
-  'pictures', 'pack-key', 'pngquant', 'optipng', 'pyftsubset', 'rsvg-convert']) {
+  'pictures', 'pack-key', 'pngquant', 'optipng', 'pyftsubset', 'zopfli', 'rsvg-convert']) {
   if (!options[name]) {
     console.error(`build_site.mjs: --${name} is missing`);
     process.exit(2);
@@ -76,24 +75,24 @@ function fill(template, values) {
   });
 }
 
+const shrinker = new Shrinker({cacheDir: options.cache, pngquant: options.pngquant,
+  optipng: options.optipng, pyftsubset: options.pyftsubset, zopfli: options.zopfli,
+  jobs: Number(options.jobs || 4)});
+
 const files = new Map();  // site file name -> bytes
-function addHashed(stem, bytes) {
-  const packed = gzipSync(bytes, {level: 9});
+async function addHashed(stem, bytes) {
+  const packed = await shrinker.gzip(bytes);
   const name = `${stem}.${hashOf(packed)}.bin`;
   files.set(name, packed);
   return {file: name, size: packed.length};
 }
-
-const shrinker = new Shrinker({cacheDir: options.cache, pngquant: options.pngquant,
-  optipng: options.optipng, pyftsubset: options.pyftsubset, jobs: Number(options.jobs || 4)});
 const pageDir = options.page;
 const assets = readManifest(path.join(options['source-assets'], 'manifest.txt'));
 const plan = assignBundles(path.join(pageDir, 'delivery.txt'), assets);
 
-const program = {
-  js: addHashed('dotweave-js', readFileSync(path.join(options.program, 'dotweave.js'))),
-  wasm: addHashed('dotweave-wasm', readFileSync(path.join(options.program, 'dotweave.wasm'))),
-};
+const [js, wasm] = await Promise.all(['js', 'wasm'].map((kind) =>
+  addHashed(`dotweave-${kind}`, readFileSync(path.join(options.program, `dotweave.${kind}`)))));
+const program = {js, wasm};
 
 const bundles = [];
 for (const {name, assets: names} of plan) {
@@ -117,7 +116,7 @@ for (const {name, assets: names} of plan) {
     return entry;
   });
   const content = Buffer.concat(shrunk.map(({asset, bytes}) => (kPack.test(asset) ? travelForm(bytes) : bytes)));
-  bundles.push({name, ...addHashed(name, content), files: entries});
+  bundles.push({name, ...(await addHashed(name, content)), files: entries});
 }
 
 for (const [name, bytes] of Object.entries(await makeIcons(path.join(options.pictures, 'icon.svg'), options['rsvg-convert']))) {

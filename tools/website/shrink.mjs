@@ -1,8 +1,10 @@
 // Makes each asset of the web page as small as it still looks the same: PNG pictures through
 // pngquant (a palette of colours, kept only when pngquant rates it 80 or better out of 100 and
 // it is smaller) and then optipng (lossless); fonts cut down to the characters the game writes
-// (pyftsubset); everything else as it is. Results are kept in a cache folder under the hash of
-// the input and the recipe, so a rebuild redoes only what changed.
+// (pyftsubset); everything else as it is. Also packs whole files for the road: gzip, as zopfli
+// writes it (a few per cent smaller than zlib's best, read by every gzip reader). Results are
+// kept in a cache folder under the hash of the input and the recipe, so a rebuild redoes only
+// what changed.
 import {execFile} from 'node:child_process';
 import {createHash} from 'node:crypto';
 import {existsSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSync} from 'node:fs';
@@ -18,9 +20,9 @@ const kFontCharacters = 'U+0020-007E';
 const kPngquantKept = [98, 99];
 
 export class Shrinker {
-  constructor({cacheDir, pngquant, optipng, pyftsubset, jobs = 4}) {
+  constructor({cacheDir, pngquant, optipng, pyftsubset, zopfli, jobs = 4}) {
     this.cacheDir = cacheDir;
-    this.tools = {pngquant, optipng, pyftsubset};
+    this.tools = {pngquant, optipng, pyftsubset, zopfli};
     this.free = jobs;
     this.queue = [];
     mkdirSync(cacheDir, {recursive: true});
@@ -30,10 +32,23 @@ export class Shrinker {
   async shrink(name, file) {
     const input = readFileSync(file);
     const recipe = this.recipe(name);
-    if (!recipe) {
-      return input;
-    }
-    const key = createHash('sha256').update(recipe.id).update('\0').update(input).digest('hex');
+    return recipe ? this.cached(recipe.id, input, (work) => recipe.make(file, work)) : input;
+  }
+
+  // `bytes` gzip-compressed.
+  gzip(bytes) {
+    return this.cached('gzip zopfli 5', bytes, async (work) => {
+      const input = path.join(work, 'input');
+      writeFileSync(input, bytes);
+      await run(this.tools.zopfli, ['--i5', input]);
+      return `${input}.gz`;
+    });
+  }
+
+  // What `make` (given a work folder, resolving to the file it wrote) makes of `input` by the
+  // recipe `id`, made once.
+  async cached(id, input, make) {
+    const key = createHash('sha256').update(id).update('\0').update(input).digest('hex');
     const cached = path.join(this.cacheDir, key);
     if (!existsSync(cached)) {
       await this.slot(async () => {
@@ -41,8 +56,7 @@ export class Shrinker {
         rmSync(work, {recursive: true, force: true});
         mkdirSync(work);
         try {
-          const output = await recipe.make(file, work);
-          renameSync(output, cached);
+          renameSync(await make(work), cached);
         } finally {
           rmSync(work, {recursive: true, force: true});
         }

@@ -141,35 +141,14 @@
     args.push('--fixed-frame-time');
   }
 
-  // The program compiles while it arrives, beside the script that runs it.
-  var program = download(site.program.wasm.file, true).then(function (stream) {
-    var response = new Response(stream, {headers: {'Content-Type': 'application/wasm'}});
-    if (WebAssembly.compileStreaming) {
-      return WebAssembly.compileStreaming(response);
-    }
-    return response.arrayBuffer().then(function (code) {
-      return WebAssembly.compile(code);
-    });
-  });
-  program.catch(function (error) {
-    fail('DotWeave could not start. Check the connection and reload the page.', error);
-  });
-  var startFiles = download(start.file, true).then(bytesOf).then(function (bytes) {
-    performance.mark('dotweave:start-files');
-    return filesOf(start, bytes);
-  });
-  startFiles.catch(function (error) {
-    fail('DotWeave could not be loaded. Check the connection and reload the page.', error);
-  });
-  var glue = download(site.program.js.file, true).then(bytesOf);
-
+  var program = null;  // the compiled program, once run() has it downloading
   var Module = window.Module = {
     canvas: document.getElementById('canvas'),
     arguments: args,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.log(text); },
-    // Awaited by pre.js before main() runs.
-    dotweaveStartFiles: startFiles,
+    // Set by run(), awaited by pre.js before main() runs.
+    dotweaveStartFiles: null,
     instantiateWasm: function (imports, receive) {
       program.then(function (module) {
         return WebAssembly.instantiate(module, imports);
@@ -182,6 +161,32 @@
       return {};
     },
   };
+
+  // Starts the downloads the game needs before it starts (at once: should a newer build take
+  // over first, only they are lost); resolves to the script that runs it.
+  function downloadStart() {
+    // The program compiles while it arrives, beside the script that runs it.
+    program = download(site.program.wasm.file, true).then(function (stream) {
+      var response = new Response(stream, {headers: {'Content-Type': 'application/wasm'}});
+      if (WebAssembly.compileStreaming) {
+        return WebAssembly.compileStreaming(response);
+      }
+      return response.arrayBuffer().then(function (code) {
+        return WebAssembly.compile(code);
+      });
+    });
+    program.catch(function (error) {
+      fail('DotWeave could not start. Check the connection and reload the page.', error);
+    });
+    Module.dotweaveStartFiles = download(start.file, true).then(bytesOf).then(function (bytes) {
+      performance.mark('dotweave:start-files');
+      return filesOf(start, bytes);
+    });
+    Module.dotweaveStartFiles.catch(function (error) {
+      fail('DotWeave could not be loaded. Check the connection and reload the page.', error);
+    });
+    return download(site.program.js.file, true).then(bytesOf);
+  }
 
   // --- the rest, in the background ------------------------------------------------------
   var waiting = new Map();  // path -> {bundle, width, height}, until its bundle is in
@@ -260,6 +265,8 @@
 
   var gameDrawn = null;
 
+  var glue = downloadStart();
+
   function run() {
     glue.then(function (code) {
       performance.mark('dotweave:glue');
@@ -282,28 +289,57 @@
     }
   }
 
+  // The build a worker keeps (null when it does not say in time).
+  function workerBuild(worker) {
+    return new Promise(function (resolve) {
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function (event) {
+        resolve(event.data);
+      };
+      worker.postMessage('build', [channel.port2]);
+      setTimeout(resolve, 2000, null);
+    });
+  }
+
   // A newer build the service worker fetched last time takes over now, before anything of this
-  // one runs: a player never runs a mix of two builds.
-  if (controlled) {
-    navigator.serviceWorker.getRegistration().then(function (registration) {
-      if (!registration || !registration.waiting) {
-        run();
-        return;
+  // one runs: a player never runs a mix of two builds. The page then loads again as the new
+  // build (once: should the new worker take over while the page loads, it loads again too). The
+  // browser may hold the new worker back while this page is open; then this build runs, and
+  // the new one takes over once the game is closed and started again.
+  function takeOverOrRun(registration) {
+    var decided = false;
+    function loadAgain() {
+      if (!decided) {
+        decided = true;
+        location.reload();
       }
-      // The new build is waited for a few seconds; past that this one runs after all.
-      var waited = false;
-      var fallback = setTimeout(function () {
-        waited = true;
+    }
+    function go() {
+      if (!decided) {
+        decided = true;
         run();
-      }, 3000);
-      navigator.serviceWorker.addEventListener('controllerchange', function () {
-        if (!waited) {
-          clearTimeout(fallback);
-          location.reload();
-        }
-      });
+      }
+    }
+    navigator.serviceWorker.addEventListener('controllerchange', loadAgain);
+    setTimeout(go, 2000);
+    if (registration && registration.waiting) {
       registration.waiting.postMessage('activate');
-    }, run);
+      return;
+    }
+    var worker = (registration && registration.active) || navigator.serviceWorker.controller;
+    workerBuild(worker).then(function (build) {
+      var once = 'dotweave-loaded-again-for-' + build;
+      if (build && build !== site.build && !sessionStorage.getItem(once)) {
+        sessionStorage.setItem(once, '1');
+        loadAgain();
+      } else {
+        go();
+      }
+    });
+  }
+
+  if (controlled) {
+    navigator.serviceWorker.getRegistration().then(takeOverOrRun, run);
   } else {
     run();
   }

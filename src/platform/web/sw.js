@@ -28,9 +28,12 @@ self.addEventListener('install', (event) => {
   })());
 });
 
+// A starting page asks the waiting worker to take over, and the controlling one its build.
 self.addEventListener('message', (event) => {
   if (event.data === 'activate') {
-    self.skipWaiting();
+    event.waitUntil(self.skipWaiting());
+  } else if (event.data === 'build' && event.ports[0]) {
+    event.ports[0].postMessage(kBuild);
   }
 });
 
