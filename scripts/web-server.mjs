@@ -85,8 +85,9 @@ async function answer(root, request, response) {
       return;
     }
     const extension = path.extname(file);
-    const tag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
     const gzip = kCompressed.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] || '');
+    // One tag per file version and encoding: a cache never takes one for the other.
+    const tag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}${gzip ? '-gz' : ''}"`;
     const headers = {
       'Content-Type': kTypes[extension],
       'Cache-Control': kHashedName.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache',

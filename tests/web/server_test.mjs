@@ -64,14 +64,14 @@ function openDescriptors(pid) {
   }).length;
 }
 
-function fetchWhole(port, name) {
+function fetchWhole(port, name, headers = {}) {
   return new Promise((resolve) => {
-    const request = get({host: '127.0.0.1', port, path: `/${name}`, agent: false}, (response) => {
+    const request = get({host: '127.0.0.1', port, path: `/${name}`, agent: false, headers}, (response) => {
       let length = 0;
       response.on('data', (chunk) => {
         length += chunk.length;
       });
-      response.on('end', () => resolve({status: response.statusCode, length}));
+      response.on('end', () => resolve({status: response.statusCode, length, headers: response.headers}));
       response.on('error', () => resolve({status: 0, length}));
     });
     request.on('error', () => resolve({status: 0, length: 0}));
@@ -111,6 +111,30 @@ try {
   check(first.status === 200 && first.length === largest.size,
       `the largest file (${largest.name}, ${largest.size} bytes) downloads whole (${first.length})`);
   const baseline = openDescriptors(pid);
+
+  // What it serves, and how: the site's own files only, each with its type and caching.
+  const hashed = readdirSync(siteDir).find((name) => /\.[0-9a-f]{12}\.bin$/.test(name));
+  const cases = [
+    ['', 200, 'text/html; charset=utf-8', 'no-cache'],
+    ['sw.js', 200, 'text/javascript; charset=utf-8', 'no-cache'],
+    ['manifest.webmanifest', 200, 'application/manifest+json', 'no-cache'],
+    [hashed, 200, 'application/octet-stream', 'public, max-age=31536000, immutable'],
+    ['favicon.ico', 200, 'image/x-icon', 'no-cache'],
+    ['..%2f..%2fetc%2fpasswd', 404],
+    ['%2e%2e/%2e%2e/etc/passwd', 404],
+    ['no-such-file.bin', 404],
+    ['index.html%00.png', 404],
+  ];
+  for (const [name, status, type, caching] of cases) {
+    const got = await fetchWhole(server.port, name);
+    check(got.status === status && (!type || (got.headers['content-type'] === type &&
+        got.headers['cache-control'] === caching)),
+        `/${name}: ${got.status} ${got.headers['content-type'] || ''} ${got.headers['cache-control'] || ''}`);
+  }
+  const packed = await fetchWhole(server.port, 'index.html', {'Accept-Encoding': 'gzip'});
+  const again = await fetchWhole(server.port, 'index.html', {'Accept-Encoding': 'gzip', 'If-None-Match': packed.headers.etag});
+  check(packed.headers['content-encoding'] === 'gzip' && again.status === 304,
+      `the page goes gzip-compressed to a browser that takes it, and not again once it has it (${again.status})`);
 
   // Abandoned: 500 downloads, 100 at a time, each dropped after its first bytes (or at once).
   let peak = 0;
