@@ -1,14 +1,14 @@
 // The web build in headless Chromium, played with touches as a player would. First a phone on
 // a slow mobile network opens the site for the first time: the page's own loading view shows,
-// then the main menu, then a 14x14 level is made playable as fast as the taps go. Then, on a
-// fast network: main menu, mode, grid, level; the level solved by dragging; the cleared
+// then the main menu, then a 14x14 level is made playable as fast as the taps go. Bundles a host
+// cut short are refused without harm. Then, on a fast network: main menu, mode, grid, level; the level solved by dragging; the cleared
 // overlay; the service worker takes the page over and the site can be installed; a reload that
 // keeps the progress; a screenshot of each screen against its golden picture; a reload without
 // any network that still plays a level; a new build that replaces the old one's cache at the
 // next start. Prints the page's figures.
 //
 // node --experimental-websocket tests/web/browser_test.mjs SITE_DIR PLAIN_PACK_5 PLAIN_PACK_14
-//   SITE_DIR        the web build's page folder
+//   SITE_DIR        the web build's site folder
 //   PLAIN_PACK_*    `levelgen unpack` of the Classic 5x5 and 14x14 packs (the solutions)
 // Environment: DOTWEAVE_CHROMIUM (default chromium), DOTWEAVE_UPDATE_GOLDEN=1 rewrites the
 // golden pictures, DOTWEAVE_WEB_OUT (a folder for the screenshots taken).
@@ -276,7 +276,8 @@ async function openPhone(browser, separate) {
   return new Game(page);
 }
 
-// The loading view is on screen: the title's red and the bar's green where the page draws them.
+// The loading view is on screen: the title's red, and the dark green of "Loading…" below the
+// bar, where the page draws them.
 function showsLoadingView(png) {
   const {width, height, rgba} = decodePng(png);
   let red = 0;
@@ -286,8 +287,7 @@ function showsLoadingView(png) {
       const [r, g, b] = rgba.subarray((y * width + x) * 4, (y * width + x) * 4 + 3);
       if (y < height * 0.35 && r > 200 && g < 60 && b < 60) {
         ++red;
-      } else if (y > height * 0.45 && y < height * 0.55 && Math.abs(r - 0x60) < 30 &&
-                 Math.abs(g - 0xb2) < 30 && Math.abs(b - 0x2a) < 30) {
+      } else if (y > height * 0.52 && y < height * 0.6 && r < 60 && g > 60 && g < 130 && b < 80) {
         ++green;
       }
     }
@@ -312,20 +312,22 @@ async function slowNetworkRun(browser, siteUrl) {
   try {
     await page.send('Network.emulateNetworkConditions', kSlowNetwork);
     await page.send('Page.navigate', {url: siteUrl});
-    await sleep(1000);
+    // The screenshot once the page has drawn (on a slow machine that may be after 1 s: the figure
+    // says when), long before the game is in.
+    figures.loadingViewMs = await game.until(`location.href.startsWith('http') &&
+        (performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime`, 'the first paint');
     const shot = await page.screenshot(kShotScale);
     if (outDir) {
       mkdirSync(outDir, {recursive: true});
       writeFileSync(path.join(outDir, '00-loading-slow-network.png'), shot);
     }
     const seen = showsLoadingView(shot);
-    check(seen.shown, `the loading view is on screen 1 s after the address was opened on a slow network (title ${seen.red}, bar ${seen.green} pixels)`);
+    check(seen.shown, `on a slow network the page's loading view is on screen first (title ${seen.red}, text ${seen.green} pixels)`);
     figures.menuMs = await game.waitForScene('MainMenuScene', 60000);
     figures.bytesBeforeMenu = page.wireBytes();
     // The background bundles come one after the other, but one whose picture the game wants
     // comes at once: the last of them, the Halloween theme, arrives before the tune before it.
     const size = await page.evaluate(`Module.dotweaveExpectedFile('/generated/Halloween/8.png')`);
-    figures.loadingViewMs = await page.evaluate(`(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime`);
     figures.playableMs = await game.openFirstLevel(14);
     const state = await game.state();
     check(state.scene === 'GamePlayScene' && state.board && state.board.size === 14,
