@@ -141,13 +141,13 @@
     args.push('--fixed-frame-time');
   }
 
-  var program = null;  // the compiled program, once run() has it downloading
+  var program = null;  // the compiled program, once downloadStart() has it on its way
   var Module = window.Module = {
     canvas: document.getElementById('canvas'),
     arguments: args,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.log(text); },
-    // Set by run(), awaited by pre.js before main() runs.
+    // Set by downloadStart(), awaited by pre.js before main() runs.
     dotweaveStartFiles: null,
     instantiateWasm: function (imports, receive) {
       program.then(function (module) {
