@@ -272,6 +272,9 @@ int Application::run(int argc, char** argv) {
         Random::setFixedSeed(*options.seed);
     }
     Files& files = Files::instance();
+#ifdef __EMSCRIPTEN__
+    installWebFileSource();
+#endif
     if (!options.dataDir.empty()) {
         files.setWritablePath(options.dataDir);
     }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -37,12 +39,22 @@ struct Audio::Impl {
     std::string lastMusic;
     std::string lastEffect;
     int effectsPlayed = 0;
+    // Music asked for while its file was still on its way: it starts when the file arrives.
+    std::optional<std::pair<std::string, bool>> comingMusic;
 
-    // The file's full path, or "" (logged once per name) when it does not exist.
-    std::string locate(const std::string& file) {
-        std::string path = Files::instance().fullPathForName(file);
+    // The file's full path, or "" when it does not exist (logged once per name) or has not
+    // arrived yet (`coming` set, nothing logged).
+    std::string locate(const std::string& file, bool* coming = nullptr) {
+        Files& files = Files::instance();
+        std::string path = files.fullPathForName(file);
         if (path.empty()) {
-            reportOnce(file, "not found");
+            bool expected = files.expectedFileForName(file).has_value();
+            if (coming != nullptr) {
+                *coming = expected;
+            }
+            if (!expected) {
+                reportOnce(file, "not found");
+            }
         }
         return path;
     }
@@ -58,7 +70,11 @@ struct Audio::Impl {
         if (found != effects.end()) {
             return found->second;
         }
-        std::string path = locate(file);
+        bool coming = false;
+        std::string path = locate(file, &coming);
+        if (coming) {
+            return nullptr;  // skipped this time: a late sound would be out of place
+        }
         Mix_Chunk* chunk = nullptr;
         if (!path.empty()) {
             // We close the stream ourselves: the mixer leaks it when decoding fails.
@@ -89,7 +105,14 @@ Audio& Audio::instance() {
     return audio;
 }
 
-Audio::Audio() : impl_(std::make_unique<Impl>()) {}
+Audio::Audio() : impl_(std::make_unique<Impl>()) {
+    Files::instance().addArrivalListener([this] {
+        if (impl_->comingMusic && Files::instance().isFileExist(impl_->comingMusic->first)) {
+            auto [file, loop] = *impl_->comingMusic;
+            playMusic(file, loop);
+        }
+    });
+}
 
 Audio::~Audio() {
     close();
@@ -126,7 +149,12 @@ bool Audio::usesNullDevice() const {
 
 void Audio::playMusic(const std::string& file, bool loop) {
     impl_->lastMusic = file;
-    std::string path = impl_->locate(file);
+    impl_->comingMusic.reset();
+    bool coming = false;
+    std::string path = impl_->locate(file, &coming);
+    if (coming) {
+        impl_->comingMusic = {file, loop};
+    }
     if (!impl_->deviceOpen) {
         impl_->nullMusicPlaying = !path.empty();
         return;
@@ -147,6 +175,7 @@ void Audio::playMusic(const std::string& file, bool loop) {
 }
 
 void Audio::stopMusic() {
+    impl_->comingMusic.reset();
     impl_->nullMusicPlaying = false;
     if (impl_->deviceOpen) {
         impl_->freeMusic();
@@ -230,6 +259,7 @@ void Audio::close() {
     }
     impl_->effects.clear();
     impl_->nullMusicPlaying = false;
+    impl_->comingMusic.reset();
     if (impl_->subsystemStarted) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         impl_->subsystemStarted = false;

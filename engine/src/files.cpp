@@ -86,28 +86,55 @@ Files& Files::instance() {
 
 Files::Files() : assetRoots_{DOTWEAVE_ASSET_DIR, DOTWEAVE_GENERATED_ASSET_DIR} {}
 
-std::string Files::fullPathForName(const std::string& name) const {
+std::string Files::firstCandidate(const std::string& name,
+                                  const std::function<bool(const std::string&)>& accept) const {
     if (name.empty()) {
         return "";
     }
     if (name.front() == '/') {
-        return isRegularFile(name) ? name : "";
+        return accept(name) ? name : "";
     }
     for (const std::string& searchPath : searchPaths_) {
         for (const std::string& root : assetRoots_) {
             std::string candidate = withSlash(root) + withSlash(searchPath) + name;
-            if (isRegularFile(candidate)) {
+            if (accept(candidate)) {
                 return candidate;
             }
         }
     }
     for (const std::string& root : assetRoots_) {
         std::string candidate = withSlash(root) + name;
-        if (isRegularFile(candidate)) {
+        if (accept(candidate)) {
             return candidate;
         }
     }
     return "";
+}
+
+std::string Files::fullPathForName(const std::string& name) const {
+    return firstCandidate(name, isRegularFile);
+}
+
+std::optional<Files::ExpectedFile> Files::expectedFileForName(const std::string& name) const {
+    if (!expectedSource_) {
+        return std::nullopt;
+    }
+    std::optional<ExpectedFile> found;
+    firstCandidate(name, [&](const std::string& candidate) {
+        found = expectedSource_(candidate);
+        return found.has_value();
+    });
+    return found;
+}
+
+void Files::addArrivalListener(std::function<void()> listener) {
+    arrivalListeners_.push_back(std::move(listener));
+}
+
+void Files::filesArrived() const {
+    for (const auto& listener : arrivalListeners_) {
+        listener();
+    }
 }
 
 bool Files::isFileExist(const std::string& name) const {

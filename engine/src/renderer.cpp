@@ -85,21 +85,29 @@ SDL_Surface* halveSurface(SDL_Surface* source) {
 
 }  // namespace
 
-Texture::Texture(SDL_Surface* s) : surface(s) {
+Texture::Texture(SDL_Surface* s) {
+    setSurface(s);
+}
+
+Texture::~Texture() {
+    setSurface(nullptr);
+}
+
+void Texture::setSurface(SDL_Surface* s) {
+    if (uploaded != nullptr && generation == liveGeneration) {
+        SDL_DestroyTexture(uploaded);
+    }
+    uploaded = nullptr;
+    if (surface != nullptr) {
+        SDL_FreeSurface(surface);
+    }
+    surface = s;
+    levels.clear();
     if (surface != nullptr) {
         width = surface->w;
         height = surface->h;
         designSize = {static_cast<float>(width), static_cast<float>(height)};
         opaque = surface->format->Amask == 0 && !SDL_HasColorKey(surface);
-    }
-}
-
-Texture::~Texture() {
-    if (uploaded != nullptr && generation == liveGeneration) {
-        SDL_DestroyTexture(uploaded);
-    }
-    if (surface != nullptr) {
-        SDL_FreeSurface(surface);
     }
 }
 

@@ -20,6 +20,9 @@ struct Texture {
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
     ~Texture();
+    // Takes `surface` (owned from now on) in place of the pixels held so far: a picture that
+    // arrived late fills the empty texture its sprites already show.
+    void setSurface(SDL_Surface* surface);
 
     int width = 0;
     int height = 0;

@@ -215,6 +215,11 @@ void SceneRunner::setViewSize(int width, int height) {
 }
 
 void SceneRunner::setWindowIcon(const std::string& pictureFile) {
+#ifdef __EMSCRIPTEN__
+    // A page's icons are the site's own (its manifest and favicon).
+    (void)pictureFile;
+    return;
+#endif
     if (impl_->window == nullptr) {
         return;
     }

@@ -42,6 +42,10 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
+TextureCache::TextureCache() {
+    Files::instance().addArrivalListener([this] { fillArrived(); });
+}
+
 TextureCache::~TextureCache() {
     clear();
 }
@@ -50,39 +54,66 @@ bool TextureCache::logOnce(const std::string& what) {
     return reported_.insert(what).second;
 }
 
+bool TextureCache::load(Texture& texture, const std::string& name, const std::string& path) {
+    ensureImage();
+    std::vector<unsigned char> bytes = Files::instance().getBytesFromFile(path);
+    SDL_Surface* surface = nullptr;
+    if (!bytes.empty()) {
+        surface = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    }
+    if (surface == nullptr) {
+        if (logOnce("picture:" + name)) {
+            log("Sprite: cannot read picture %s: %s", name.c_str(), IMG_GetError());
+        }
+        return false;
+    }
+    texture.setSurface(surface);
+    if (auto declared = declaredDesignSize(bytes.data(), bytes.size())) {
+        texture.designSize = *declared;
+    }
+    return true;
+}
+
 std::shared_ptr<Texture> TextureCache::picture(const std::string& name) {
     auto found = pictures_.find(name);
     if (found != pictures_.end()) {
         return found->second;
     }
-    ensureImage();
-    std::string path = Files::instance().fullPathForName(name);
+    Files& files = Files::instance();
+    std::string path = files.fullPathForName(name);
     std::shared_ptr<Texture> texture;
-    if (path.empty()) {
-        if (logOnce("picture:" + name)) {
-            log("Sprite: picture %s not found", name.c_str());
+    if (!path.empty()) {
+        texture = std::make_shared<Texture>();
+        if (!load(*texture, name, path)) {
+            texture = nullptr;
         }
-    } else {
-        std::vector<unsigned char> bytes = Files::instance().getBytesFromFile(path);
-        SDL_Surface* surface = nullptr;
-        if (!bytes.empty()) {
-            surface =
-                IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-        }
-        if (surface == nullptr) {
-            if (logOnce("picture:" + name)) {
-                log("Sprite: cannot read picture %s: %s", name.c_str(), IMG_GetError());
-            }
-        } else {
-            texture = std::make_shared<Texture>(surface);
-            if (auto declared = declaredDesignSize(bytes.data(), bytes.size())) {
-                texture->designSize = *declared;
-            }
-        }
+    } else if (std::optional<Files::ExpectedFile> expected = files.expectedFileForName(name)) {
+        // Holds its place at the size it will be drawn at until its pixels come.
+        texture = std::make_shared<Texture>();
+        texture->designSize = {static_cast<float>(expected->width),
+                               static_cast<float>(expected->height)};
+        waiting_.insert(name);
+    } else if (logOnce("picture:" + name)) {
+        log("Sprite: picture %s not found", name.c_str());
     }
     // Missing pictures are cached too, so the file system is asked once.
     pictures_[name] = texture;
     return texture;
+}
+
+void TextureCache::fillArrived() {
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        std::string path = Files::instance().fullPathForName(*it);
+        if (path.empty()) {
+            ++it;
+            continue;
+        }
+        auto texture = pictures_.find(*it);
+        if (texture != pictures_.end() && texture->second != nullptr) {
+            load(*texture->second, *it, path);
+        }
+        it = waiting_.erase(it);
+    }
 }
 
 TTF_Font* TextureCache::font(const std::string& name, int size) {
@@ -158,6 +189,7 @@ std::shared_ptr<Texture> TextureCache::text(const std::string& text, const std::
 
 void TextureCache::clear() {
     pictures_.clear();
+    waiting_.clear();
     texts_.clear();
     textAges_.clear();
     for (auto& [key, ttf] : fonts_) {

@@ -14,6 +14,7 @@
 #include "renderer.h"
 
 typedef struct _TTF_Font TTF_Font;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -23,8 +24,11 @@ public:
     ~TextureCache();
 
     // The picture of a file found through the search paths; nullptr (logged once per name)
-    // when it is missing or unreadable.
+    // when it is missing or unreadable. A picture still on its way (Files::expectedFileForName)
+    // is an empty texture of its size until it arrives, then shows in every sprite holding it.
     std::shared_ptr<Texture> picture(const std::string& name);
+    // Pictures asked for that have not arrived yet.
+    size_t waitingCount() const { return waiting_.size(); }
 
     // White text on transparent, "\n" breaking lines, wrapped at wrapWidth (0: no wrapping);
     // lines aligned to each other by `align`. nullptr for empty text or a missing font.
@@ -38,7 +42,12 @@ public:
     size_t textCount() const { return texts_.size(); }
 
 private:
-    TextureCache() = default;
+    TextureCache();
+    // Fills `texture` with the picture of the file at `path` and the design size it declares;
+    // false (logged once) when unreadable.
+    bool load(Texture& texture, const std::string& name, const std::string& path);
+    // Fills the pictures that have arrived since they were asked for.
+    void fillArrived();
     TTF_Font* font(const std::string& name, int size);
     bool logOnce(const std::string& what);
 
@@ -49,6 +58,7 @@ private:
     };
 
     std::unordered_map<std::string, std::shared_ptr<Texture>> pictures_;
+    std::set<std::string> waiting_;
     std::map<TextKey, TextEntry> texts_;
     std::list<TextKey> textAges_;  // most recently used first
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;

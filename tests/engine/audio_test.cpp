@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/files.h"
 #include "engine/log.h"
 
 using namespace engine;
@@ -142,4 +144,36 @@ TEST_F(AudioTest, RealDevicePlaysEffectsWithPanAndGain) {
     audio().setMusicVolume(0);
     EXPECT_TRUE(audio().isMusicPlaying());  // muted, not stopped
     EXPECT_TRUE(logLines.empty());
+}
+
+TEST_F(AudioTest, SoundsOnTheirWayWaitQuietlyAndMusicStartsWhenItArrives) {
+    const std::string late = (dir / "late.wav").string();
+    Files::instance().setExpectedFileSource([&late](const std::string& path) {
+        return path == late ? std::optional<Files::ExpectedFile>({path, 0, 0}) : std::nullopt;
+    });
+    for (bool nullDevice : {true, false}) {
+        SCOPED_TRACE(nullDevice ? "null device" : "dummy device");
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        audio().open(nullDevice);
+        fs::remove(late);
+        audio().playMusic(late, true);
+        EXPECT_EQ(audio().playEffect(late), 0);
+        EXPECT_FALSE(audio().isMusicPlaying());
+        fs::copy_file(tone, late);
+        Files::instance().filesArrived();
+        EXPECT_TRUE(audio().isMusicPlaying());
+        if (!nullDevice) {
+            EXPECT_GT(audio().playEffect(late), 0);  // not remembered as unplayable
+        }
+        // Music stopped or replaced before its file came stays as the game left it.
+        fs::remove(late);
+        audio().playMusic(late, false);
+        audio().stopMusic();
+        fs::copy_file(tone, late);
+        Files::instance().filesArrived();
+        EXPECT_FALSE(audio().isMusicPlaying());
+        audio().close();
+    }
+    Files::instance().setExpectedFileSource(nullptr);
+    EXPECT_EQ(linesMentioning("late.wav"), 0u);
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,4 +115,34 @@ TEST_F(FilesTest, WritableDirectoryIsCreatedOnFirstUseAndKeptAbsolute) {
     EXPECT_TRUE(fs::is_directory(dir + "/relative"));
     put(dir + "/relative/stage", "db");
     EXPECT_TRUE(files().isFileExist(files().getWritablePath() + "stage"));
+}
+
+TEST_F(FilesTest, FilesOnTheirWayAreLookedUpInOrderAndTheirArrivalIsAnnounced) {
+    std::vector<std::string> asked;
+    const std::string coming = second + "/sound/background.mp3";
+    files().setExpectedFileSource([&](const std::string& path) {
+        asked.push_back(path);
+        return path == coming ? std::optional<Files::ExpectedFile>({path, 0, 0}) : std::nullopt;
+    });
+    int heard = 0;
+    files().addArrivalListener([&heard] { ++heard; });
+
+    auto expected = files().expectedFileForName("background.mp3");
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(expected->path, coming);
+    // Asked in lookup order, up to the one that is coming.
+    const std::vector<std::string> order = {
+        first + "/data/background.mp3",  second + "/data/background.mp3",
+        first + "/res/background.mp3",   second + "/res/background.mp3",
+        first + "/fonts/background.mp3", second + "/fonts/background.mp3",
+        first + "/sound/background.mp3", coming};
+    EXPECT_EQ(asked, order);
+    EXPECT_FALSE(files().expectedFileForName("other.mp3").has_value());
+    EXPECT_FALSE(files().isFileExist("background.mp3"));  // not here until it is
+
+    files().filesArrived();
+    files().filesArrived();
+    EXPECT_EQ(heard, 2);
+    files().setExpectedFileSource(nullptr);
+    EXPECT_FALSE(files().expectedFileForName("background.mp3").has_value());
 }

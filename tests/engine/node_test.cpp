@@ -297,5 +297,7 @@ TEST(NodeKindTest, KindNameIsTheClassNameWithoutNamespaces) {
     EXPECT_EQ(Node::create()->kindName(), "Node");
     EXPECT_EQ(ColorLayer::create()->kindName(), "ColorLayer");
     EXPECT_EQ(EnterCounter::create()->kindName(), "EnterCounter");
+    // A template keeps its arguments (the desktop's demangler spells them out).
+    EXPECT_EQ(Counted<Layer>::create()->kindName(), "Counted<engine::Layer>");
     stopHeadless();
 }

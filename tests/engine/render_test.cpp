@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -351,4 +352,51 @@ TEST_F(RenderTest, ColourAndOpacityTintOnlyTheNodeItself) {
     EXPECT_EQ(picture.at(10, 1356), (std::vector<uint8_t>{0, 200, 0, 255}));  // child unchanged
     EXPECT_EQ(picture.at(80, 1290), (std::vector<uint8_t>{0, 0, 0, 255}));    // parent invisible
     EXPECT_EQ(picture.at(300, 1366 - 300), (std::vector<uint8_t>{0, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, PictureOnItsWayHoldsItsPlaceAndShowsOnceItArrives) {
+    // A plain picture, and a denser one (64 pixels drawn 32 units wide): the page announces each
+    // at the size it is drawn at, and it keeps that size once its pixels come.
+    struct Case {
+        std::string source;
+        float side;
+    } cases[] = {{kPicture, 64},
+                 {DOTWEAVE_SOURCE_DIR "/tests/engine/data/quadrants_dense.png", 32}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string late =
+            headlessDataDir() + "late" + std::to_string(round++) + "/quadrants.png";
+        const int side = static_cast<int>(c.side);
+        Files::instance().setExpectedFileSource([&late, side](const std::string& path) {
+            return path == late ? std::optional<Files::ExpectedFile>({path, side, side})
+                                : std::nullopt;
+        });
+        scene->removeAllChildren();
+        scene->addChild(ColorLayer::create({255, 255, 255, 255}));
+        auto* sprite = Sprite::create(late);
+        EXPECT_EQ(sprite->getContentSize(), Size(c.side, c.side));
+        sprite->setPosition(384, 683);
+        sprite->setScale(256 / c.side);
+        scene->addChild(sprite);
+        Picture before = screenshot();
+        const int x = before.width / 2 - before.width / 12;
+        const int y = before.height / 2 - before.height / 24;
+        EXPECT_EQ(before.at(x, y), (std::vector<uint8_t>{255, 255, 255, 255}));
+
+        // Nothing happens for other files, then the picture arrives.
+        Files::instance().filesArrived();
+        std::filesystem::create_directories(std::filesystem::path(late).parent_path());
+        std::filesystem::copy_file(c.source, late);
+        Files::instance().filesArrived();
+        Files::instance().setExpectedFileSource(nullptr);
+        EXPECT_EQ(sprite->getContentSize(), Size(c.side, c.side));
+        Picture after = screenshot();
+        std::vector<uint8_t> shown = after.at(x, y);
+        std::vector<uint8_t> drawn = readPicture(c.source).at(16, 16);  // scaled: a little blurred
+        for (int ch = 0; ch < 3; ++ch) {
+            EXPECT_NEAR(shown[ch], drawn[ch], 8) << "channel " << ch;
+        }
+        EXPECT_EQ(Sprite::create(late)->getContentSize(), Size(c.side, c.side));
+    }
 }

@@ -1,18 +1,26 @@
-// The web build in headless Chromium, played with touches as a player would: main menu, mode,
-// grid, level; the level solved by dragging; the cleared overlay; a reload that keeps the
-// progress; a screenshot of each screen against its golden picture. Prints the page's figures.
+// The web build in headless Chromium, played with touches as a player would. First a phone on
+// a slow mobile network opens the site for the first time: the page's own loading view shows,
+// then the main menu, then a 14x14 level is made playable as fast as the taps go. Bundles a host
+// cut short are refused without harm. Then, on a fast network: main menu, mode, grid, level; the
+// level solved by dragging; the cleared overlay; the service worker takes the page over and the
+// site can be installed; a reload that keeps the progress; a screenshot of each screen against
+// its golden picture; a reload without any network that still plays a level; a new build that
+// replaces the old one's cache at the next start. A taller phone and a tablet then walk to a
+// cleared level. Prints the page's figures.
 //
 // node --experimental-websocket tests/web/browser_test.mjs SITE_DIR PLAIN_PACK_5 PLAIN_PACK_14
-//   SITE_DIR        the web build's page folder
+//   SITE_DIR        the web build's site folder
 //   PLAIN_PACK_*    `levelgen unpack` of the Classic 5x5 and 14x14 packs (the solutions)
 // Environment: DOTWEAVE_CHROMIUM (default chromium), DOTWEAVE_UPDATE_GOLDEN=1 rewrites the
 // golden pictures, DOTWEAVE_WEB_OUT (a folder for the screenshots taken).
-import {readFileSync, writeFileSync, mkdirSync, existsSync, statSync} from 'node:fs';
-import {gzipSync} from 'node:zlib';
+import {createHash} from 'node:crypto';
+import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 import {Browser} from './cdp.mjs';
+import {anyFailed, check, finish} from './checks.mjs';
 import {decodePng, differingShare} from './png.mjs';
 import {serve} from '../../scripts/web-server.mjs';
 
@@ -27,32 +35,34 @@ const updateGolden = !!process.env.DOTWEAVE_UPDATE_GOLDEN;
 const outDir = process.env.DOTWEAVE_WEB_OUT || '';
 
 // The screens the game is played on: a phone in the design frame's proportions (the full walk,
-// with the reload and the figures), a taller phone at three device pixels per CSS pixel and a
-// tablet (the walk to a cleared level). Screenshots are compared at one pixel per CSS pixel;
-// the golden pictures of the first lie in golden/, of the others in golden/<name>/.
+// the slow network, the service worker and the figures), a taller phone at three device pixels
+// per CSS pixel and a tablet (the walk to a cleared level). Screenshots are compared at one
+// pixel per CSS pixel; the golden pictures of the first lie in golden/, of the others in
+// golden/<name>/.
 const kViewports = [
   {name: '', width: 390, height: 694, scale: 2, full: true},
   {name: '390x844', width: 390, height: 844, scale: 3, full: false},
   {name: '820x1180', width: 820, height: 1180, scale: 2, full: false},
 ];
+const kPhone = kViewports[0];
 // Shapes this close show the frame edge to edge, each axis on its own (engine/frame_fit.h).
 const kSameShape = 0.01;
 // A pixel differs when a channel is off by more than this; a screen passes when few do.
 const kChannelTolerance = 40;
 const kShareTolerance = 0.01;
+// The network of the figures: the usual "slow 4G" profile, 150 ms round trip, 1.6 Mbit/s down.
+const kSlowNetwork = {offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8};
+const kNoNetwork = {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1};
+const kFullNetwork = {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1};
+// Where the menus put what the test taps, in design coordinates of the running frame `f`
+// (level selection keeps the 768 x 1366 frame on every shape).
+const kPlayButton = (f) => [384, f[1] / 2];
+const kClassicRow = (f) => [384, f[1] - 226];
+const kGridRows = {5: (f) => [384, f[1] - 206], 14: (f) => [384, f[1] - 1100]};
+const kFirstLevel = [76.8, 1121];
 
-let passed = 0;
-let failed = 0;
-function check(ok, what) {
-  if (ok) {
-    ++passed;
-    console.log(`ok: ${what}`);
-  } else {
-    ++failed;
-    console.log(`FAILED: ${what}`);
-  }
-  return ok;
-}
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const show = (value, digits = 0) => (value === undefined || value === null ? '-' : value.toFixed(digits));
 
 // A design point (origin lower-left, y up) of `frame` in the page's CSS pixels: the frame
 // shown whole at one scale, centred, as the game places it.
@@ -94,6 +104,12 @@ class Game {
   async frame() {
     const state = await this.state();
     return state && state.frameSize ? state.frameSize : [768, 1366];
+  }
+
+  // A design point, or one made from the running frame's size, in the page's CSS pixels.
+  async pagePoint(point) {
+    const frame = await this.frame();
+    return toPage(typeof point === 'function' ? point(frame) : point, frame, this.viewport);
   }
 
   state() {
@@ -148,6 +164,43 @@ class Game {
     }
   }
 
+  // The build the page runs (its site list names it).
+  build() {
+    return this.page.evaluate(`JSON.parse(document.getElementById('site').textContent).build`);
+  }
+
+  // Resolves once `expression` is true in the page (tried again across reloads).
+  async until(expression, what, seconds = 30) {
+    const end = Date.now() + seconds * 1000;
+    while (Date.now() < end) {
+      try {
+        const value = await this.page.evaluate(expression);
+        if (value) {
+          return value;
+        }
+      } catch {
+        // the page is loading again
+      }
+      await sleep(100);
+    }
+    throw new Error(`${what}: not within ${seconds} s`);
+  }
+
+  // From the main menu to the first level of the Classic grid of that size, tapping as soon
+  // as each screen is there; resolves to performance.now() when the level can be played (every
+  // picture of the play screen has arrived).
+  async openFirstLevel(size) {
+    const steps = [[kPlayButton, 'ModeSelectScene'], [kClassicRow, 'StageSelectScene'],
+      [kGridRows[size], 'LevelSelectScene'], [kFirstLevel, 'GamePlayScene']];
+    for (const [point, scene] of steps) {
+      await this.frames(2);
+      await this.tap(point);
+      await this.waitForScene(scene);
+    }
+    return this.until(`Module._dotweave_pictures_waiting() === 0 && performance.now()`,
+        'the play screen\'s pictures');
+  }
+
   // Resolves to performance.now() of the first frame drawn with `scene` running.
   waitForScene(scene, timeoutMs = 60000) {
     return this.page.evaluate(`new Promise((resolve, reject) => {
@@ -170,18 +223,15 @@ class Game {
     })`);
   }
 
-  // A touch at a design point, or at one made from the running frame's size.
   async tap(point) {
-    const frame = await this.frame();
-    const p = toPage(typeof point === 'function' ? point(frame) : point, frame, this.viewport);
+    const p = await this.pagePoint(point);
     await this.page.touch('touchStart', [p]);
     await this.page.touch('touchEnd', []);
   }
 
   // A mouse click: the desktop browser's way in, the same input path as a finger.
   async click(point) {
-    const frame = await this.frame();
-    const [x, y] = toPage(typeof point === 'function' ? point(frame) : point, frame, this.viewport);
+    const [x, y] = await this.pagePoint(point);
     for (const type of ['mousePressed', 'mouseReleased']) {
       await this.page.send('Input.dispatchMouseEvent', {type, x, y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1});
     }
@@ -249,12 +299,20 @@ function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(p / 100 * sorted.length))];
 }
 
-function pageSize() {
-  let total = 0;
-  for (const file of ['index.html', 'dotweave.js', 'dotweave.wasm', 'dotweave.data']) {
-    total += gzipSync(readFileSync(path.join(siteDir, file)), {level: 9}).length;
+// The site's list of its files, as the page has it inline.
+function siteList(dir) {
+  const page = readFileSync(path.join(dir, 'index.html'), 'utf8');
+  return JSON.parse(/<script type="application\/json" id="site">(.*?)<\/script>/s.exec(page)[1]);
+}
+
+// The sizes the site build gave: the whole site, and what must arrive before the game starts.
+function siteSizes() {
+  let whole = 0;
+  for (const file of readdirSync(siteDir)) {
+    whole += statSync(path.join(siteDir, file)).size;
   }
-  return total;
+  const site = siteList(siteDir);
+  return {whole, start: site.program.js.size + site.program.wasm.size + site.bundles[0].size};
 }
 
 async function expectScene(game, scene, what) {
@@ -262,16 +320,141 @@ async function expectScene(game, scene, what) {
   return check(state && state.scene === scene, `${what}: ${scene} is running (got ${state && state.scene})`);
 }
 
-async function run(browser, url, viewport) {
-  const page = await browser.newPage();
+// A phone's tab: in a browser context of its own (nothing cached, no service worker, but no
+// installing either: such a context counts as private), or the browser's own.
+async function openPhone(browser, separate, viewport = kPhone) {
+  const page = await browser.newPage(separate ? await browser.newContext() : undefined);
   await page.send('Page.enable');
   await page.send('Runtime.enable');
+  await page.send('Network.enable');
   await page.send('Emulation.setDeviceMetricsOverride', {
     width: viewport.width, height: viewport.height, deviceScaleFactor: viewport.scale, mobile: true,
   });
   await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
-  const game = new Game(page, viewport);
+  return new Game(page, viewport);
+}
+
+// The loading view is on screen: the title's red, and the dark green of "Loading…" below the
+// bar, where the page draws them.
+function showsLoadingView(png) {
+  const {width, height, rgba} = decodePng(png);
+  let red = 0;
+  let green = 0;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const [r, g, b] = rgba.subarray((y * width + x) * 4, (y * width + x) * 4 + 3);
+      if (y < height * 0.35 && r > 200 && g < 60 && b < 60) {
+        ++red;
+      } else if (y > height * 0.52 && y < height * 0.6 && r < 60 && g > 60 && g < 130 && b < 80) {
+        ++green;
+      }
+    }
+  }
+  return {red, green, shown: red > 500 && green > 50};
+}
+
+// A first visit on a slow mobile network.
+async function slowNetworkRun(browser, siteUrl) {
+  // A phone's browser is running already: the figures are the site's, not the browser's start.
+  const warm = await browser.newPage();
+  await warm.send('Page.enable');
+  const painted = warm.nextEvent('Page.loadEventFired');
+  await warm.send('Page.navigate', {url: 'data:text/html,<p style="font: 40px sans-serif">warm</p>'});
+  await painted;
+  await sleep(300);
+  await warm.close();
+
+  const game = await openPhone(browser, true);
+  const page = game.page;
+  const figures = {};
+  try {
+    await page.send('Network.emulateNetworkConditions', kSlowNetwork);
+    await page.send('Page.navigate', {url: siteUrl});
+    // The screenshot once the page has drawn (on a slow machine that may be after 1 s: the figure
+    // says when), long before the game is in.
+    figures.loadingViewMs = await game.until(`location.href.startsWith('http') &&
+        (performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime`, 'the first paint');
+    const shot = await page.screenshot(1 / kPhone.scale);
+    if (outDir) {
+      mkdirSync(outDir, {recursive: true});
+      writeFileSync(path.join(outDir, '00-loading-slow-network.png'), shot);
+    }
+    const seen = showsLoadingView(shot);
+    check(seen.shown, `on a slow network the page's loading view is on screen first (title ${seen.red}, text ${seen.green} pixels)`);
+    figures.menuMs = await game.waitForScene('MainMenuScene', 60000);
+    figures.bytesBeforeMenu = page.wireBytes();
+    // The background bundles come one after the other, but one whose picture the game wants
+    // comes at once: the last of them, the Halloween theme, arrives before the tune before it.
+    const size = await page.evaluate(`Module.dotweaveExpectedFile('/generated/Halloween/8.png')`);
+    figures.playableMs = await game.openFirstLevel(14);
+    const state = await game.state();
+    check(state.scene === 'GamePlayScene' && state.board && state.board.size === 14,
+        'on the slow network a 14x14 level comes into play');
+    await game.until(`navigator.serviceWorker.controller !== null`, 'the service worker', 60);
+    figures.wholeVisitBytes = page.wireBytes();
+    const halloween = page.request(/\/Halloween\.[0-9a-f]+\.bin$/);
+    const music = page.request(/\/music\.[0-9a-f]+\.bin$/);
+    check(size === 100 * 65536 + 100 && halloween && music && halloween.finished < music.finished,
+        `a picture wanted before its bundle's turn brings the bundle at once (size ${size >> 16}x${size & 0xffff}; ` +
+        `Halloween in ${show(halloween && 1000 * (halloween.finished - halloween.sent))} ms after it was asked, ` +
+        `before the tune, due before it, ${show(music && 1000 * (music.finished - halloween.finished))} ms later)`);
+  } catch (error) {
+    check(false, `the first visit on a slow network: ${error.message}`);
+    console.log('the page said:\n  ' + page.console.slice(-20).join('\n  '));
+  }
+  await page.close();  // its game would take the processor from the next
+  return figures;
+}
+
+// Files a host cut short: a background bundle is refused whole (its pictures stay empty, the
+// game goes on); without its first bundle the game does not start, and the page says so.
+async function damagedBundles(browser, origin, liveDir) {
+  const site = siteList(liveDir);
+  const kept = new Map();
+  const cut = (file) => {
+    const bytes = readFileSync(path.join(liveDir, file));
+    kept.set(file, bytes);
+    writeFileSync(path.join(liveDir, file), bytes.subarray(0, bytes.length >> 1));
+  };
+  try {
+    cut(site.bundles.find((bundle) => bundle.name === 'Noel').file);
+    let game = await openPhone(browser, true);
+    await game.page.send('Page.navigate', {url: `${origin}/`});
+    await game.waitForScene('MainMenuScene');
+    await game.page.evaluate(`Module.dotweaveExpectedFile('/generated/Noel/3.png')`);
+    const end = Date.now() + 10000;
+    while (!game.page.console.some((line) => /Noel did not arrive/.test(line)) && Date.now() < end) {
+      await sleep(100);
+    }
+    await game.frames(10);
+    const state = await game.state();
+    check(game.page.console.some((line) => /Noel did not arrive/.test(line)) && state.scene === 'MainMenuScene',
+        'a bundle the host cut short is refused, and the game goes on');
+    await game.page.close();
+
+    cut(site.bundles[0].file);
+    game = await openPhone(browser, true);
+    await game.page.send('Page.navigate', {url: `${origin}/`});
+    const said = await game.until(`(document.querySelector('#loading p') || {}).textContent !== 'Loading…' &&
+        document.querySelector('#loading p').textContent`, 'a message');
+    check(/could not be loaded/.test(said) && !game.page.console.some((line) => /^exception/.test(line)),
+        `without its first bundle the page says so and nothing breaks ("${said}")`);
+    await game.page.close();
+  } catch (error) {
+    check(false, `damaged bundles: ${error.message}`);
+  } finally {
+    for (const [file, bytes] of kept) {
+      writeFileSync(path.join(liveDir, file), bytes);
+    }
+  }
+}
+
+// The walk through the game on a fast network, then (on the first phone) offline, then a new
+// build. The other screens walk to a cleared level in a tab of their own.
+async function run(browser, url, liveDir, viewport) {
+  let game = await openPhone(browser, !viewport.full, viewport);
   const at = viewport.name ? ` (${viewport.name})` : '';
+  const page = game.page;
   const figures = {};
   try {
     await page.send('Page.navigate', {url});
@@ -296,65 +479,82 @@ async function run(browser, url, viewport) {
     await compareScreen(game, 1, '01-main-menu');
     const audioState = 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"';
 
-    await game.tap((f) => [384, f[1] / 2]);
+    await game.tap(kPlayButton);
     await game.frames(30);
     const audioAfter = await page.evaluate(audioState);
     // (Headless Chromium lets a page start sound before any touch, so only the after is seen.)
-    check(audioAfter === 'running', `sound runs after the first touch (${audioAfter})`);
-    await expectScene(game, 'ModeSelectScene', 'play tapped');
-    // The back key reaches the game: back to the main menu. There a page cannot close itself,
-    // so the key leaves the game running.
-    await game.backKey();
-    await game.frames(10);
-    await expectScene(game, 'MainMenuScene', 'back key on mode selection');
-    await game.backKey();
-    check(await game.runsOn(30), 'the back key on the main menu leaves the game running');
-    await expectScene(game, 'MainMenuScene', 'back key on the main menu');
-    await game.tap([384, 683]);
-    await game.frames(30);
+    check(audioAfter === 'running', `sound runs after the first touch (${audioAfter})${at}`);
+    await expectScene(game, 'ModeSelectScene', `play tapped${at}`);
     await compareScreen(game, 1, '02-mode-select');
+    if (viewport.full) {
+      // The back key reaches the game: back to the main menu. There a page cannot close
+      // itself, so the key leaves the game running.
+      await game.backKey();
+      await game.frames(10);
+      await expectScene(game, 'MainMenuScene', 'back key on mode selection');
+      await game.backKey();
+      check(await game.runsOn(30), 'the back key on the main menu leaves the game running');
+      await expectScene(game, 'MainMenuScene', 'back key on the main menu');
+      await game.tap(kPlayButton);
+      await game.frames(30);
+    }
 
-    await game.tap((f) => [384, f[1] - 226]);
+    await game.tap(kClassicRow);
     await game.frames(30);
-    await expectScene(game, 'StageSelectScene', 'Classic tapped');
+    await expectScene(game, 'StageSelectScene', `Classic tapped${at}`);
     await compareScreen(game, 1, '03-stage-select');
 
-    await game.tap((f) => [384, f[1] - 206]);
+    await game.tap(kGridRows[5]);
     await game.frames(30);
-    await expectScene(game, 'LevelSelectScene', '5x5 tapped');
+    await expectScene(game, 'LevelSelectScene', `5x5 tapped${at}`);
     await compareScreen(game, 1, '04-level-select');
 
-    await game.tap([76.8, 1121]);
+    await game.tap(kFirstLevel);
     await game.frames(40);
     let state = await game.state();
     check(state.scene === 'GamePlayScene' && state.board && state.board.size === 5,
-          'level 1 tapped: a 5x5 board is in play');
+          `level 1 tapped: a 5x5 board is in play${at}`);
     await compareScreen(game, 1, '05-play');
 
     const level5 = firstLevel(pack5File);
     await game.solve(level5);
     await game.frames(60);
     state = await game.state();
-    check(state.board && state.board.finished, 'the level is solved by dragging');
+    check(state.board && state.board.finished, `the level is solved by dragging${at}`);
     // A touch reaches the game once: no mouse event made from it counts a second move.
     check(state.board && state.board.moves === level5.paths.length,
           `one move per dragged pipe (${state.board && state.board.moves} for ${level5.paths.length})`);
     check(state.board && state.board.pipes.length === level5.paths.length &&
           state.board.pipes.every((pipe) => pipe.cells.length >= 2), 'each pair is joined once');
     check(state.nodes.some((node) => node.kind === 'GameFinishLayer' && node.visible),
-          'the level-cleared overlay shows');
+          `the level-cleared overlay shows${at}`);
     await compareScreen(game, 1, '06-level-cleared');
     if (!viewport.full) {
+      await page.close();
       return figures;
     }
     await game.saved();
     const settingsBefore = (await game.state()).settings;
 
-    // A closed tab: the page loads afresh and must find the progress in IndexedDB.
+    // Once every file is in, the service worker takes the page over with all of them kept, and
+    // the browser has nothing against installing the site.
+    const build = await game.build();
+    await game.until(`navigator.serviceWorker.controller !== null`, 'the service worker', 60);
+    const kept = await page.evaluate(`caches.keys().then(async (names) => ({names, files:
+        names.length === 1 ? (await (await caches.open(names[0])).keys()).length : 0}))`);
+    const siteFiles = readdirSync(liveDir).length - 1;  // all but the worker itself
+    check(kept.names.length === 1 && kept.names[0] === `dotweave-${build}` && kept.files === siteFiles,
+        `the service worker controls the page, with the build's ${siteFiles} files in its cache (${JSON.stringify(kept)})`);
+    const {installabilityErrors} = await page.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0,
+        `the site can be installed (installability errors: ${JSON.stringify(installabilityErrors)})`);
+
+    // A closed tab: the page loads afresh (from the service worker) and must find the progress
+    // in IndexedDB.
     const loaded = page.nextEvent('Page.loadEventFired');
-    await page.send('Page.reload', {ignoreCache: true});
+    await page.send('Page.reload');
     await loaded;
-    await game.waitForScene('MainMenuScene');
+    figures.reloadFrameMs = await game.waitForScene('MainMenuScene');
     const settingsAfter = (await game.state()).settings;
     check(Object.keys(settingsBefore).length > 0 &&
           Object.entries(settingsBefore).every(([key, value]) => settingsAfter[key] === value),
@@ -368,10 +568,10 @@ async function run(browser, url, viewport) {
     check(opened.length === 1 && /^https:\/\/play\.google\.com\//.test(opened[0][0]) &&
           opened[0][1] === '_blank' && opened[0][2] === 'noopener',
           `the rate star opens the store page in a new tab (${JSON.stringify(opened)})`);
-    await game.click((f) => [384, f[1] / 2]);
+    await game.click(kPlayButton);
     await game.frames(30);
     await expectScene(game, 'ModeSelectScene', 'play clicked with the mouse');
-    await game.tap((f) => [384, f[1] - 226]);
+    await game.tap(kClassicRow);
     await game.frames(30);
     state = await game.state();
     const counts = state.nodes.filter((node) => node.kind === 'Label' && /^[0-9]+\/[0-9]+$/.test(node.text || ''));
@@ -380,9 +580,9 @@ async function run(browser, url, viewport) {
     await compareScreen(game, 1, '07-stage-select-after-reload');
 
     // The figures: a 14x14 board in play.
-    await game.tap([384, 266]);
+    await game.tap(kGridRows[14]);
     await game.frames(30);
-    await game.tap([76.8, 1121]);
+    await game.tap(kFirstLevel);
     await game.frames(40);
     state = await game.state();
     check(state.board && state.board.size === 14, 'a 14x14 board is in play');
@@ -418,22 +618,67 @@ async function run(browser, url, viewport) {
     state = await game.state();
     check(state.board && state.board.size === 14 && !state.board.finished,
           'the 14x14 board is still in play after the timed frames');
+
+    // No network at all: the game still starts and a level can be played.
+    await page.send('Network.emulateNetworkConditions', kNoNetwork);
+    const offline = page.nextEvent('Page.loadEventFired');
+    await page.send('Page.reload');
+    await offline;
+    await game.waitForScene('MainMenuScene');
+    await game.openFirstLevel(5);
+    await game.solve(level5);
+    await game.frames(60);
+    state = await game.state();
+    check(state.board && state.board.size === 5 && state.board.finished,
+        'without a network the page reloads to the main menu and a level is played through');
+    await page.send('Network.emulateNetworkConditions', kFullNetwork);
+
+    game = await newBuildReplacesTheOld(browser, game, liveDir, build, url);
   } catch (error) {
     check(false, `the walk through the game${at}: ${error.message}`);
   }
-  if (failed > 0) {
-    console.log('the page said:\n  ' + page.console.slice(process.env.DOTWEAVE_WEB_LOG ? 0 : -40).join('\n  '));
+  if (anyFailed()) {
+    console.log('the page said:\n  ' + game.page.console.slice(process.env.DOTWEAVE_WEB_LOG ? 0 : -40).join('\n  '));
   }
   return figures;
 }
 
-const server = await serve(siteDir, '127.0.0.1', 0);
-const url = `http://127.0.0.1:${server.address().port}/index.html?seed=1&fixed`;
+// A new build on the server: the open page goes on with its own; the new one's worker fills
+// its cache beside; when the game is closed and started again the new build runs, and the old
+// cache is gone. Resolves to the new start's tab.
+async function newBuildReplacesTheOld(browser, game, liveDir, build, url) {
+  const next = createHash('sha256').update(`${build} next`).digest('hex').slice(0, 12);
+  for (const file of ['index.html', 'sw.js']) {
+    const text = readFileSync(path.join(liveDir, file), 'utf8');
+    writeFileSync(path.join(liveDir, file), text.split(build).join(next));
+  }
+  await game.page.evaluate(`navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => true)`);
+  await game.until(`navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)`, 'the new build\'s worker');
+  check(await game.build() === build, 'while the new build is being kept, the open page goes on with its own');
+  await game.page.close();
+  const started = await openPhone(browser, false);
+  await started.page.send('Page.navigate', {url});
+  await started.waitForScene('MainMenuScene');
+  const names = await started.page.evaluate('caches.keys()');
+  const now = await started.build();
+  check(now === next && names.length === 1 && names[0] === `dotweave-${next}`,
+      `at the next start the new build runs (${now}), and its cache alone is left (${JSON.stringify(names)})`);
+  return started;
+}
+
+// The server serves a copy of the site, which the test changes into a new build.
+const liveDir = mkdtempSync(path.join(tmpdir(), 'dotweave-site-'));
+cpSync(siteDir, liveDir, {recursive: true});
+const server = await serve(liveDir, '127.0.0.1', 0);
+const origin = `http://127.0.0.1:${server.address().port}`;
 const browser = await Browser.launch(process.env.DOTWEAVE_CHROMIUM || 'chromium');
+let slow = {};
 let figures = {};
 try {
+  slow = await slowNetworkRun(browser, `${origin}/`);
+  await damagedBundles(browser, origin, liveDir);
   for (const viewport of kViewports) {
-    const seen = await run(browser, url, viewport);
+    const seen = await run(browser, `${origin}/index.html?seed=1&fixed`, liveDir, viewport);
     if (viewport.full) {
       figures = seen;
     }
@@ -441,14 +686,16 @@ try {
 } finally {
   await browser.close();
   server.close();
+  rmSync(liveDir, {recursive: true, force: true});
 }
 
-const size = pageSize();
-const show = (value) => value === undefined ? '-' : value.toFixed(2);
+const sizes = siteSizes();
+const megabytes = (bytes) => bytes === undefined ? '-' : (bytes / 1e6).toFixed(2);
 console.log('figures (headless Chromium, SwiftShader WebGL):');
-console.log(`  page load to the first main-menu frame: ${show(figures.firstFrameMs)} ms (goal < 3000 ms)`);
-console.log(`  14x14 play screen, the game's work per frame over ${figures.frames ?? 0} frames: p50 ${show(figures.workP50)} ms, p99 ${show(figures.workP99)} ms (goal p99 < 16 ms)`);
-console.log(`  14x14 play screen, animation-frame interval: p50 ${show(figures.intervalP50)} ms, p99 ${show(figures.intervalP99)} ms`);
-console.log(`  download (html, js, wasm, data; gzip -9): ${(size / 1e6).toFixed(2)} MB (goal < 4 MB)`);
-console.log(`web: ${passed} passed, ${failed} failed`);
-process.exit(failed > 0 ? 1 : 0);
+console.log(`  slow 4G (150 ms, 1.6 Mbit/s), first visit: loading view drawn at ${show(slow.loadingViewMs)} ms (goal < 1000 ms), main menu at ${show(slow.menuMs)} ms (goal < 8000 ms), a 14x14 level playable at ${show(slow.playableMs)} ms (goal < 12000 ms)`);
+console.log(`  slow 4G: ${megabytes(slow.bytesBeforeMenu)} MB received before the main menu (goal < 1 MB), ${megabytes(slow.wholeVisitBytes)} MB for the whole visit`);
+console.log(`  page load to the first main-menu frame, localhost: ${show(figures.firstFrameMs)} ms first visit (goal < 600 ms), ${show(figures.reloadFrameMs)} ms from the service worker`);
+console.log(`  14x14 play screen, the game's work per frame over ${figures.frames ?? 0} frames: p50 ${show(figures.workP50, 2)} ms, p99 ${show(figures.workP99, 2)} ms (goal p99 < 16 ms)`);
+console.log(`  14x14 play screen, animation-frame interval: p50 ${show(figures.intervalP50, 2)} ms, p99 ${show(figures.intervalP99, 2)} ms`);
+console.log(`  site: ${megabytes(sizes.whole)} MB whole (goal < 2.5 MB), ${megabytes(sizes.start)} MB before the game starts (program and first bundle, compressed)`);
+finish('web');

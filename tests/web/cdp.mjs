@@ -25,6 +25,11 @@ export class Browser {
       args.unshift('--no-sandbox');
     }
     const child = spawn(executable, args, {stdio: ['ignore', 'ignore', 'pipe']});
+    // The browser goes with the test, however the test ends (a timeout, a closed pipe).
+    process.once('exit', () => child.kill('SIGKILL'));
+    for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP', 'SIGPIPE']) {
+      process.once(signal, () => process.exit(1));
+    }
     let log = '';
     const address = await new Promise((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error(`no DevTools address from ${executable}:\n${log}`)), 30000);
@@ -93,11 +98,17 @@ export class Browser {
     this.listeners.push(listener);
   }
 
-  // A new tab, attached: resolves to a Page.
-  async newPage() {
-    const {targetId} = await this.send('Target.createTarget', {url: 'about:blank'});
+  // A browser context of its own: storage, caches and service workers apart from the others'.
+  async newContext() {
+    const {browserContextId} = await this.send('Target.createBrowserContext');
+    return browserContextId;
+  }
+
+  // A new tab (in the given browser context, or the default one), attached: resolves to a Page.
+  async newPage(browserContextId = undefined) {
+    const {targetId} = await this.send('Target.createTarget', {url: 'about:blank', browserContextId});
     const {sessionId} = await this.send('Target.attachToTarget', {targetId, flatten: true});
-    return new Page(this, sessionId);
+    return new Page(this, sessionId, targetId, browserContextId);
   }
 
   async close() {
@@ -125,14 +136,30 @@ export class Browser {
 }
 
 export class Page {
-  constructor(browser, sessionId) {
+  constructor(browser, sessionId, targetId, browserContextId) {
     this.browser = browser;
     this.sessionId = sessionId;
+    this.targetId = targetId;
+    this.browserContextId = browserContextId;
     this.console = [];
     this.waiters = [];
+    this.received = new Map();  // request id -> bytes on the wire so far (after Network.enable)
+    this.requests = new Map();  // request id -> {url, sent, finished} (monotonic seconds)
     browser.on((event) => {
       if (event.sessionId !== sessionId) {
         return;
+      }
+      if (event.method === 'Network.requestWillBeSent') {
+        this.requests.set(event.params.requestId, {url: event.params.request.url, sent: event.params.timestamp});
+      } else if (event.method === 'Network.dataReceived') {
+        const {requestId, encodedDataLength} = event.params;
+        this.received.set(requestId, (this.received.get(requestId) || 0) + encodedDataLength);
+      } else if (event.method === 'Network.loadingFinished') {
+        this.received.set(event.params.requestId, event.params.encodedDataLength);
+        const request = this.requests.get(event.params.requestId);
+        if (request) {
+          request.finished = event.params.timestamp;
+        }
       }
       this.waiters = this.waiters.filter((waiter) => !(waiter.method === event.method && (waiter.resolve(event.params), true)));
       if (event.method === 'Runtime.consoleAPICalled') {
@@ -145,6 +172,28 @@ export class Page {
 
   send(method, params = {}) {
     return this.browser.send(method, params, this.sessionId);
+  }
+
+  // The first request whose address matches `pattern` ({url, sent, finished}), or undefined.
+  request(pattern) {
+    return [...this.requests.values()].find((request) => pattern.test(request.url));
+  }
+
+  // Closes the tab, and its browser context when it had one of its own.
+  async close() {
+    await this.browser.send('Target.closeTarget', {targetId: this.targetId});
+    if (this.browserContextId) {
+      await this.browser.send('Target.disposeBrowserContext', {browserContextId: this.browserContextId});
+    }
+  }
+
+  // Bytes received over the network since Network.enable (headers of finished requests too).
+  wireBytes() {
+    let total = 0;
+    for (const bytes of this.received.values()) {
+      total += bytes;
+    }
+    return total;
   }
 
   // Resolves with the parameters of the next `method` event of this page.

@@ -44,12 +44,13 @@ function(render_chains wav)
     run_sox(-n -r ${SAMPLE_RATE} -c 1 -b 16 ${wav} ${ARGN})
 endfunction()
 
-# Encodes a WAV file as mono MP3 at the given bit rate, written under a temporary name first so
-# an interrupted build never leaves a half-written sound.
-function(encode_mp3 wav mp3 kbps)
+# Encodes a WAV file as mono MP3 with the given lame rate options (-b KBPS for a fixed bit rate,
+# -V N for a variable one), written under a temporary name first so an interrupted build never
+# leaves a half-written sound.
+function(encode_mp3 wav mp3)
     get_filename_component(_dir ${mp3} DIRECTORY)
     file(MAKE_DIRECTORY ${_dir})
-    execute_process(COMMAND ${LAME} --quiet --noreplaygain -m m -b ${kbps} ${wav} ${mp3}.tmp
+    execute_process(COMMAND ${LAME} --quiet --noreplaygain -m m ${ARGN} ${wav} ${mp3}.tmp
                     RESULT_VARIABLE _result ERROR_VARIABLE _error)
     if(NOT _result EQUAL 0)
         message(FATAL_ERROR "lame failed (${_result}): ${_error}")

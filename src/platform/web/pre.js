@@ -1,9 +1,29 @@
-// Runs inside dotweave.js before the game starts.
+// Runs inside dotweave.js before the game starts. The page (boot.js) has set up Module.
 
-// The writable folder the game uses in a browser (engine Files: "/data/") lives in IndexedDB.
-// It is loaded before main() runs, so the game reads its settings and progress as it left them.
-Module.preRun = Module.preRun || [];
-Module.preRun.push(function () {
+// Writes files the page fetched ({path, data}) into the game's file system.
+Module.dotweaveWriteFiles = function (files) {
+  files.forEach(function (file) {
+    var cut = file.path.lastIndexOf('/');
+    if (cut > 0) {
+      FS.mkdirTree(file.path.substring(0, cut));
+    }
+    FS.writeFile(file.path, file.data);
+  });
+};
+
+// Before main() runs, the file system holds what the first screens need, and the game's
+// writable folder ("/data/", engine Files) holds the settings and progress it left, from the
+// browser's IndexedDB. Both are set going as soon as this script runs, while the program is
+// still compiling.
+Module.preInit = function () {
+  addRunDependency('dotweave-start');
+  Module.dotweaveStartFiles.then(function (files) {
+    Module.dotweaveWriteFiles(files);
+    removeRunDependency('dotweave-start');
+  }, function (error) {
+    console.log('DotWeave: the game\'s files did not arrive (' + error + ')');
+  });
+
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
   addRunDependency('dotweave-data');
@@ -13,7 +33,7 @@ Module.preRun.push(function () {
     }
     removeRunDependency('dotweave-data');
   });
-});
+};
 
 // Called by the game after every write that must survive the tab: one write to IndexedDB at a
 // time, and one more after it when another write came in meanwhile.
