@@ -55,7 +55,8 @@ std::vector<engine::Vec2> lastPairPath() {
     GameOption* option = GameOption::getInstance();
     GameLayer* board = GameLayer::getInstance();
     std::vector<engine::Vec2> path;
-    for (const std::string& item : std::prev(option->getLevelData().end())->second) {
+    const auto record = option->getLevelData();  // a copy: the loop below reads into it
+    for (const std::string& item : std::prev(record.end())->second) {
         path.push_back(board->convertToWorldSpace(option->getPoint(LoadLevelData::toInt(item))));
     }
     return path;

@@ -118,11 +118,35 @@ SDL_Rect Texture::level(size_t index) const {
     return levels[std::min(index, levels.size() - 1)];
 }
 
+SDL_Surface* Texture::pixels() {
+    if (surface != nullptr || !reload) {
+        return surface;
+    }
+    surface = reload();
+    if (surface != nullptr) {
+        width = surface->w;
+        height = surface->h;
+        if (levels.size() > 1) {
+            levels.clear();
+            makeLevels();  // the same picture: the same sheet as before
+        }
+    }
+    return surface;
+}
+
+void Texture::releasePixels() {
+    if (surface != nullptr && reload) {
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+    }
+}
+
 bool Texture::makeLevels() {
     if (!levels.empty()) {
         return levels.size() > 1;
     }
-    if (surface == nullptr || opaque || width < 2 * kSmallestLevel || height < 2 * kSmallestLevel) {
+    if (pixels() == nullptr || opaque || width < 2 * kSmallestLevel ||
+        height < 2 * kSmallestLevel) {
         return false;
     }
     // The whole picture on the left; its smaller copies in a column on its right, a gap of
@@ -269,10 +293,11 @@ SDL_Texture* Renderer::upload(Texture& texture) {
         return texture.uploaded;
     }
     texture.uploaded = nullptr;
-    if (texture.surface == nullptr) {
+    SDL_Surface* pixels = texture.pixels();
+    if (pixels == nullptr) {
         return nullptr;
     }
-    texture.uploaded = SDL_CreateTextureFromSurface(renderer_, texture.surface);
+    texture.uploaded = SDL_CreateTextureFromSurface(renderer_, pixels);
     if (texture.uploaded == nullptr) {
         log("Renderer: cannot upload a %dx%d picture: %s", texture.width, texture.height,
             SDL_GetError());
@@ -280,6 +305,7 @@ SDL_Texture* Renderer::upload(Texture& texture) {
     }
     SDL_SetTextureBlendMode(texture.uploaded, SDL_BLENDMODE_BLEND);
     texture.generation = generation_;
+    texture.releasePixels();
     return texture.uploaded;
 }
 

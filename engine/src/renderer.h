@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +13,9 @@
 
 namespace engine {
 
-// A picture kept in memory and uploaded to the renderer on first use (and again after the
-// renderer is recreated).
+// A picture uploaded to the renderer on first use (and again after the renderer is recreated).
+// A picture read from a file lets its pixels go once they are uploaded and reads them again when
+// it needs them: the renderer's copy is the one in use, and a second would double the memory.
 struct Texture {
     Texture() = default;
     explicit Texture(SDL_Surface* surface);
@@ -32,7 +34,13 @@ struct Texture {
     // No alpha channel and no colour key (a JPEG): drawn at full opacity it needs no blending,
     // which spares the rasteriser reading back every pixel it covers.
     bool opaque = false;
-    SDL_Surface* surface = nullptr;
+    SDL_Surface* surface = nullptr;  // the pixels while they are held (see pixels())
+    // Reads the pixels again (of a picture from a file); empty for pixels that cannot be.
+    std::function<SDL_Surface*()> reload;
+    // The pixels: those held, or else read again (the smaller copies made again if they were).
+    SDL_Surface* pixels();
+    // Lets the pixels go when they can be read again.
+    void releasePixels();
     SDL_Texture* uploaded = nullptr;
     unsigned generation = 0;  // the renderer `uploaded` belongs to
     // The picture, then the same at half its pixels, a quarter ... side by side in one texture,

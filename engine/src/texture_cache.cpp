@@ -54,13 +54,21 @@ bool TextureCache::logOnce(const std::string& what) {
     return reported_.insert(what).second;
 }
 
+namespace {
+
+SDL_Surface* decodePicture(const std::vector<unsigned char>& bytes) {
+    if (bytes.empty()) {
+        return nullptr;
+    }
+    return IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+}
+
+}  // namespace
+
 bool TextureCache::load(Texture& texture, const std::string& name, const std::string& path) {
     ensureImage();
     std::vector<unsigned char> bytes = Files::instance().getBytesFromFile(path);
-    SDL_Surface* surface = nullptr;
-    if (!bytes.empty()) {
-        surface = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-    }
+    SDL_Surface* surface = decodePicture(bytes);
     if (surface == nullptr) {
         if (logOnce("picture:" + name)) {
             log("Sprite: cannot read picture %s: %s", name.c_str(), IMG_GetError());
@@ -71,6 +79,13 @@ bool TextureCache::load(Texture& texture, const std::string& name, const std::st
     if (auto declared = declaredDesignSize(bytes.data(), bytes.size())) {
         texture.designSize = *declared;
     }
+    texture.reload = [path, name] {
+        SDL_Surface* again = decodePicture(Files::instance().getBytesFromFile(path));
+        if (again == nullptr) {
+            log("Sprite: cannot read picture %s again: %s", name.c_str(), IMG_GetError());
+        }
+        return again;
+    };
     return true;
 }
 

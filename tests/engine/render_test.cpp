@@ -400,3 +400,27 @@ TEST_F(RenderTest, PictureOnItsWayHoldsItsPlaceAndShowsOnceItArrives) {
         EXPECT_EQ(Sprite::create(late)->getContentSize(), Size(c.side, c.side));
     }
 }
+
+TEST_F(RenderTest, PicturesDrawnAgainByANewRendererLookTheSame) {
+    // Once uploaded a picture's pixels are let go; a new renderer (a lost GL context) has them
+    // read again, the smaller copies of one drawn small made again too.
+    scene->addChild(ColorLayer::create({255, 255, 255, 255}));
+    auto* large = Sprite::create(kPicture);
+    large->setPosition(200, 683);
+    large->setScale(4);
+    scene->addChild(large);
+    auto* small = Sprite::create(DOTWEAVE_SOURCE_DIR "/tests/engine/data/quadrants_dense.png");
+    small->setPosition(600, 683);
+    small->setScale(0.4f);
+    scene->addChild(small);
+    Picture before = screenshot();
+    runner().destroyView();
+    ASSERT_TRUE(runner().createView("DotWeave"));
+    Picture after = screenshot();
+    ASSERT_EQ(before.width, after.width);
+    for (int y = 0; y < before.height; y += 7) {
+        for (int x = 0; x < before.width; x += 7) {
+            ASSERT_EQ(before.at(x, y), after.at(x, y)) << "at " << x << ", " << y;
+        }
+    }
+}
