@@ -141,12 +141,17 @@ void Texture::releasePixels() {
     }
 }
 
+bool Texture::canHaveLevels() const {
+    return !levels.empty() ||
+           (!opaque && width >= 2 * kSmallestLevel && height >= 2 * kSmallestLevel);
+}
+
 bool Texture::makeLevels() {
     if (!levels.empty()) {
         return levels.size() > 1;
     }
-    if (pixels() == nullptr || opaque || width < 2 * kSmallestLevel ||
-        height < 2 * kSmallestLevel) {
+    // The cheap answers first: pixels that were let go are read again only for copies to make.
+    if (!canHaveLevels() || pixels() == nullptr) {
         return false;
     }
     // The whole picture on the left; its smaller copies in a column on its right, a gap of
@@ -268,6 +273,9 @@ Rect Renderer::levelFor(Texture& texture, const Affine& t, Rect local, Rect texe
         return texels;
     }
     if (texture.levels.empty()) {
+        if (!texture.canHaveLevels()) {
+            return texels;
+        }
         if (texture.uploaded != nullptr && texture.uploaded == batchTexture_) {
             flush();  // the batch still samples the texture about to be replaced
         }

@@ -50,8 +50,10 @@ struct Texture {
     std::vector<SDL_Rect> levels;
     SDL_Rect level(size_t index) const;
     size_t levelCount() const { return levels.empty() ? 1 : levels.size(); }
-    // False when it cannot have smaller copies (no pixels, too small, or opaque: the smaller
-    // copies sit on a transparent ground).
+    // False when it is too small for smaller copies, or opaque (they sit on a transparent
+    // ground); known without its pixels.
+    bool canHaveLevels() const;
+    // False when it cannot have smaller copies (see canHaveLevels, or no pixels).
     bool makeLevels();
 };
 

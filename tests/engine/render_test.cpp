@@ -424,3 +424,22 @@ TEST_F(RenderTest, PicturesDrawnAgainByANewRendererLookTheSame) {
         }
     }
 }
+
+TEST_F(RenderTest, PictureWithoutSmallerCopiesIsNotReadAgainToBeDrawnSmall) {
+    // A JPEG has no smaller copies (they need a transparent ground): drawn small after its
+    // pixels were let go, it is drawn from the renderer's copy, its file left alone.
+    const std::string photo = headlessDataDir() + "photo.jpg";
+    std::filesystem::copy_file(Files::instance().fullPathForName("bg_1.jpg"), photo);
+    auto* sprite = Sprite::create(photo);
+    sprite->setPosition(384, 683);
+    scene->addChild(sprite);
+    runner().runFrame(1.0f / 60);
+    std::filesystem::remove(photo);
+    std::vector<std::string> lines;
+    setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    sprite->setScale(0.25f);
+    Picture picture = screenshot();
+    setLogSink(nullptr);
+    EXPECT_EQ(lines, std::vector<std::string>{});
+    EXPECT_NE(picture.at(384, 683), (std::vector<uint8_t>{0, 0, 0, 255}));
+}
