@@ -261,10 +261,9 @@ SDL_FPoint Renderer::toOutput(Vec2 p) const {
             unitOffset_.y + (fit_.frame.height - p.y) * unitScale_.y};
 }
 
-Rect Renderer::levelFor(Texture& texture, const Affine& t, Rect local, Rect texels) {
-    const Vec2 origin = t.apply({local.minX(), local.minY()});
-    const float across = (t.apply({local.maxX(), local.minY()}) - origin).length();
-    const float up = (t.apply({local.minX(), local.maxY()}) - origin).length();
+Rect Renderer::levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texels) {
+    const float across = (corners[1] - corners[0]).length();
+    const float up = (corners[3] - corners[0]).length();
     // Output pixels per texel along each side of the quad.
     const float ratio =
         pixelsPerUnit() * std::min(texels.size.width > 0 ? across / texels.size.width : 1,
@@ -341,18 +340,21 @@ void Renderer::flush() {
     indices_.clear();
 }
 
-void Renderer::drawTexture(Texture& picture, const Affine& t, Rect local, Rect source, bool flipX,
+void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect source, bool flipX,
                            bool flipY, Rgba tint) {
-    if (tint.a == 0 || picture.width <= 0 || picture.height <= 0 || picture.designSize.width <= 0 ||
-        picture.designSize.height <= 0) {
+    if (tint.a == 0 || texture.width <= 0 || texture.height <= 0 || texture.designSize.width <= 0 ||
+        texture.designSize.height <= 0) {
         return;
     }
-    const float kx = picture.level(0).w / picture.designSize.width;
-    const float ky = picture.level(0).h / picture.designSize.height;
+    // The node's lower-left, lower-right, upper-right and upper-left corners.
+    const Vec2 corners[4] = {
+        t.apply({local.minX(), local.minY()}), t.apply({local.maxX(), local.minY()}),
+        t.apply({local.maxX(), local.maxY()}), t.apply({local.minX(), local.maxY()})};
+    const float kx = texture.level(0).w / texture.designSize.width;
+    const float ky = texture.level(0).h / texture.designSize.height;
     source = levelFor(
-        picture, t, local,
+        texture, corners,
         {source.minX() * kx, source.minY() * ky, source.size.width * kx, source.size.height * ky});
-    Texture& texture = picture;
     SDL_Texture* sdlTexture = upload(texture);
     if (sdlTexture == nullptr) {
         return;
@@ -370,10 +372,10 @@ void Renderer::drawTexture(Texture& picture, const Affine& t, Rect local, Rect s
     }
     SDL_Color color = toSdl(tint);
     int base = static_cast<int>(vertices_.size());
-    vertices_.push_back({toOutput(t.apply({local.minX(), local.minY()})), color, {u0, vBottom}});
-    vertices_.push_back({toOutput(t.apply({local.maxX(), local.minY()})), color, {u1, vBottom}});
-    vertices_.push_back({toOutput(t.apply({local.maxX(), local.maxY()})), color, {u1, vTop}});
-    vertices_.push_back({toOutput(t.apply({local.minX(), local.maxY()})), color, {u0, vTop}});
+    vertices_.push_back({toOutput(corners[0]), color, {u0, vBottom}});
+    vertices_.push_back({toOutput(corners[1]), color, {u1, vBottom}});
+    vertices_.push_back({toOutput(corners[2]), color, {u1, vTop}});
+    vertices_.push_back({toOutput(corners[3]), color, {u0, vTop}});
     for (int i : {0, 1, 2, 0, 2, 3}) {
         indices_.push_back(base + i);
     }

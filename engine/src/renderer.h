@@ -107,9 +107,10 @@ private:
     void use(SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
     SDL_FPoint toOutput(Vec2 designPoint) const;
     void applyClip();
-    // The texels of `texture` to sample for a quad `local` under `t` showing `texels` of the
+    // The texels of `texture` to sample for a quad (its corners in design units: those of the
+    // node's lower-left, lower-right, upper-right, upper-left) showing `texels` of the
     // whole-size picture: those of a smaller copy when the quad is much smaller.
-    Rect levelFor(Texture& texture, const Affine& t, Rect local, Rect texels);
+    Rect levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texels);
 
     SDL_Renderer* renderer_ = nullptr;
 
