@@ -411,15 +411,11 @@ void SceneRunner::deliverTouches(EventDispatcher::TouchPhase phase,
             }
         }
     }
-    const Size frame = runningFrame();
-    auto inFrame = [frame](Vec2 p) {
-        return p.x >= 0 && p.x <= frame.width && p.y >= 0 && p.y <= frame.height;
-    };
     std::vector<Touch*> touches;
     for (const auto& [id, point] : points) {
         auto found = impl_->touches.find(id);
         if (phase == Phase::Began) {
-            if (!inFrame(point)) {
+            if (!frameFit().frameContains(point)) {
                 continue;  // a band beside the frame: nothing there takes touches
             }
             found = impl_->touches.emplace(id, Touch(id, point)).first;
