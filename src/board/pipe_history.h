@@ -23,7 +23,6 @@ public:
     bool gestureEnded(const Pipes& after);
 
     bool empty() const { return steps_.empty(); }
-    size_t size() const { return steps_.size(); }
     // The latest step, taken off the history; an empty step when there is none.
     Step takeLast();
 

@@ -43,11 +43,7 @@ NewBest NewBest::over(const Row& stored, int move, int time) {
     if (status == stored.end() || status->second.asInt() == -1) {
         return {};
     }
-    auto field = [&stored](const char* name) {
-        auto found = stored.find(name);
-        return found == stored.end() ? 0 : found->second.asInt();
-    };
-    return {move < field("move"), time < field("time")};
+    return {move < intColumn(stored, "move"), time < intColumn(stored, "time")};
 }
 
 GameFinishLayer::~GameFinishLayer() = default;

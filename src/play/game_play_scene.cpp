@@ -401,13 +401,13 @@ void GamePlayScene::finishLevel() {
 
 void GamePlayScene::finishStep() {
     const int time = static_cast<int>(playTime);
+    const int mode = storedInt(setting::kModeSelect);
+    const int grid = storedInt(setting::kGridSelect);
+    const int level = storedInt(setting::kLevelSelect);
     // The record this clear is measured against, before it is stored.
-    const Row before =
-        DataHelper::Get(storedInt(setting::kModeSelect), storedInt(setting::kGridSelect),
-                        storedInt(setting::kLevelSelect));
+    const Row before = DataHelper::Get(mode, grid, level);
     updateDatabase();
-    FirstLevelGuide::levelCleared(storedInt(setting::kModeSelect), storedInt(setting::kGridSelect),
-                                  storedInt(setting::kLevelSelect));
+    FirstLevelGuide::levelCleared(mode, grid, level);
     if (auto* finish = GameFinishLayer::create()) {
         finish->addDesign(moveCount, time, NewBest::over(before, moveCount, time));
         addChild(finish, kFinishZ);

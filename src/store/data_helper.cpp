@@ -42,11 +42,7 @@ const ProgressRecordSet& pending() {
 int pendingBeyond(const RowList& rows, int mode, int grid = -1) {
     std::set<std::pair<int, int>> stored;
     for (const Row& row : rows) {
-        auto column = [&row](const char* name) {
-            auto found = row.find(name);
-            return found == row.end() ? 0 : found->second.asInt();
-        };
-        stored.insert({column("grid"), column("level")});
+        stored.insert({intColumn(row, "grid"), intColumn(row, "level")});
     }
     int count = 0;
     for (const auto& [key, record] : pending()) {

@@ -166,7 +166,10 @@ RowList SQLiteHelper::performQuery(const std::string& sql,
 
 void SQLiteHelper::performWrite(const std::string& sql, const std::vector<engine::Value>& values) {
     performQuery(sql, values);
-    engine::Files::instance().syncWritable();
+    // Inside a transaction nothing is lasting yet: its commit mirrors the folder once.
+    if (!db_ || sqlite3_get_autocommit(db_) != 0) {
+        engine::Files::instance().syncWritable();
+    }
 }
 
 void SQLiteHelper::insert(Row values, const std::string& table) {

@@ -15,6 +15,12 @@ struct sqlite3;
 using Row = std::unordered_map<std::string, engine::Value>;
 using RowList = std::vector<Row>;
 
+// The integer in `column` of a row; 0 where the row has no such column.
+inline int intColumn(const Row& row, const std::string& column) {
+    auto found = row.find(column);
+    return found == row.end() ? 0 : found->second.asInt();
+}
+
 class SQLiteHelper : public engine::Object {
 public:
     // Opens the file and becomes the process-wide instance.
