@@ -51,10 +51,6 @@ std::string drawLevel(const Level& level) {
     return text;
 }
 
-}  // namespace levelgen
-
-namespace levelgen {
-
 std::string drawDeductions(const DeductionBoard& board) {
     const BoardGraph& graph = board.layout().graph();
     const int size = graph.size();
