@@ -124,11 +124,11 @@ int matchEmoji(const std::vector<std::string>& args) {
     std::vector<uint32_t> codepoints;
     std::vector<Lab> mains;
     for (size_t i = 4; i < args.size(); ++i) {
-        const Pixmap picture = emojiPicture(font, hexNumber(args[i]), box);
+        codepoints.push_back(hexNumber(args[i]));
+        const Pixmap picture = emojiPicture(font, codepoints.back(), box);
         if (picture.width == 0) {
             return 1;
         }
-        codepoints.push_back(hexNumber(args[i]));
         mains.push_back(mainColour(picture));
         std::printf("U+%04X main colour %06X\n", codepoints.back(), rgbFromLab(mains.back()));
     }

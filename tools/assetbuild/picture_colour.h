@@ -20,10 +20,10 @@ uint32_t rgbFromLab(const Lab& colour);
 // How different two colours look (CIEDE2000; about 2.3 is a just noticeable difference).
 double colourDifference(const Lab& x, const Lab& y);
 
-// The colour of the largest part of the picture: its covered pixels (alpha at least half)
-// fall into three groups of like colours (k-means in L*a*b*), and the biggest group's mean is
-// the answer. Highlights, leaves and stalks make up the smaller groups. A picture with no
-// covered pixel gives white.
+// The colour of the largest part of the picture: its covered pixels (alpha at least half) go
+// into bins by hue (the nearly grey ones by lightness), and the mean of the heaviest bin, with
+// its two neighbours for a hue, is the answer. Highlights, leaves and stalks fill the lighter
+// bins. A picture with no covered pixel gives white.
 Lab mainColour(const Pixmap& picture);
 
 // Pictures for slots at the least total colour difference: cost[slot][picture], each picture

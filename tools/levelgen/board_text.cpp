@@ -51,10 +51,6 @@ std::string drawLevel(const Level& level) {
     return text;
 }
 
-}  // namespace levelgen
-
-namespace levelgen {
-
 std::string drawDeductions(const DeductionBoard& board) {
     const BoardGraph& graph = board.layout().graph();
     const int size = graph.size();
@@ -67,7 +63,7 @@ std::string drawDeductions(const DeductionBoard& board) {
             return static_cast<char>('A' + dot % 26);
         }
         ColourSet colours = board.colours(cell);
-        if (colours != 0 && (colours & (colours - 1)) == 0) {
+        if (oneColour(colours)) {
             return static_cast<char>('a' + __builtin_ctzll(colours) % 26);
         }
         return '?';

@@ -1,4 +1,5 @@
-// BoardText: a level drawn as text, the puzzle beside its solution.
+// BoardText: a level drawn as text (the puzzle beside its solution), and what the grader has
+// deduced of one.
 #pragma once
 
 #include <string>
@@ -12,10 +13,6 @@ class DeductionBoard;
 // Pair k is the letter 'A' + k - 1: upper case on its dots, lower case along its path; '+'
 // marks a bridge, '.' an empty cell.
 std::string drawLevel(const Level& level);
-
-}  // namespace levelgen
-
-namespace levelgen {
 
 // What has been deduced: dots in upper case, cells of one known colour in lower case, '?'
 // where several colours remain; used edges drawn as '-' and '|', open ones as '.', unused

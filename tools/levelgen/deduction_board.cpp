@@ -260,10 +260,10 @@ void DeductionBoard::processBridge(int node, int on, int open) {
     if (onCount(node) > 0 && onCount(partner) > 0) {
         ColourSet mine = colours_[node];
         ColourSet theirs = colours_[partner];
-        if ((mine & (mine - 1)) == 0) {
+        if (oneColour(mine)) {
             restrictColours(partner, static_cast<ColourSet>(~mine), Rule::BridgeAxis);
         }
-        if ((theirs & (theirs - 1)) == 0) {
+        if (oneColour(theirs)) {
             restrictColours(node, static_cast<ColourSet>(~theirs), Rule::BridgeAxis);
         }
     }
@@ -349,9 +349,8 @@ bool DeductionBoard::applyNoBlock() {
             const int opposite = block[kSides[i][2]];
             // The other three of one known colour: this one is another.
             const ColourSet three = colours_[sideA] & colours_[sideB] & colours_[opposite];
-            if (three != 0 && (three & (three - 1)) == 0 && colours_[sideA] == three &&
-                colours_[sideB] == three && colours_[opposite] == three &&
-                (colours_[cell] & three)) {
+            if (oneColour(three) && colours_[sideA] == three && colours_[sideB] == three &&
+                colours_[opposite] == three && (colours_[cell] & three)) {
                 restrictColours(cell, static_cast<ColourSet>(~three), Rule::NoBlock);
                 ++removed;
             }

@@ -27,6 +27,11 @@ inline ColourSet allColours(int pairs) {
     return pairs >= kMostColours ? ~ColourSet{0} : (ColourSet{1} << pairs) - 1;
 }
 
+// Whether exactly one colour is left.
+inline bool oneColour(ColourSet set) {
+    return set != 0 && (set & (set - 1)) == 0;
+}
+
 // The rules a player uses, each named for the work counts and for a rule that goes wrong.
 enum class Rule : uint8_t {
     OneWayOn,        // a pipe end with one way left goes that way

@@ -483,10 +483,6 @@ SolveReport PuzzleSolver::proveUnique(const Level& known, int64_t conflictBudget
     return report;
 }
 
-}  // namespace levelgen
-
-namespace levelgen {
-
 std::optional<bool> PuzzleSolver::fillable(const Puzzle& puzzle, int64_t conflictBudget) {
     Model model(puzzle, Tuning::Prove);
     model.setConflictBudget(conflictBudget);

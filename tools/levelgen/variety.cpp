@@ -14,6 +14,17 @@ constexpr int kMostBoardOfAPipe = 3;
 constexpr int kBoardShareFrom = 7;
 constexpr int kAlike = 8;
 
+// Two slots a cell for the pipe edges that start there: to its right (even) and below (odd).
+// -1 for a step that leaves the board.
+int edgeSlot(int cells, int a, int b) {
+    const int lo = std::min(a, b);
+    const int hi = std::max(a, b);
+    if (lo < 0 || hi >= cells) {
+        return -1;
+    }
+    return 2 * lo + (hi == lo + 1 ? 0 : 1);
+}
+
 std::string percentOf(int part, int whole) {
     return std::to_string(part) + " of the " + std::to_string(whole);
 }
@@ -71,8 +82,8 @@ Spread spreadOf(const Level& level) {
         int column = cell % size;
         return row == 0 || column == 0 || row == size - 1 || column == size - 1;
     };
-    // Per cell, whether its pipe goes on to the right (bit 0) and down (bit 1).
-    std::vector<char> joined(level.cells(), 0);
+    // Per edge slot, whether a pipe uses it.
+    std::vector<char> joined(2 * static_cast<size_t>(level.cells()), 0);
     for (size_t k = 0; k < level.paths.size(); ++k) {
         const std::vector<int>& path = level.paths[k];
         int mine = static_cast<int>(std::count_if(path.begin(), path.end(), onBorder));
@@ -86,10 +97,9 @@ Spread spreadOf(const Level& level) {
         }
         int run = 1;
         for (size_t i = 1; i < path.size(); ++i) {
-            int lo = std::min(path[i - 1], path[i]);
-            int hi = std::max(path[i - 1], path[i]);
-            if (lo >= 0 && hi < level.cells()) {
-                joined[lo] |= hi == lo + 1 ? 1 : 2;
+            const int slot = edgeSlot(level.cells(), path[i - 1], path[i]);
+            if (slot >= 0) {
+                joined[slot] = 1;
             }
             run = i >= 2 && path[i] - path[i - 1] == path[i - 1] - path[i - 2] ? run + 1 : 2;
             if (run > spread.straight) {
@@ -98,10 +108,7 @@ Spread spreadOf(const Level& level) {
             }
         }
     }
-    auto linked = [&](int a, int b) {
-        int lo = std::min(a, b);
-        return (joined[lo] & (std::max(a, b) == lo + 1 ? 1 : 2)) != 0;
-    };
+    auto linked = [&](int a, int b) { return joined[edgeSlot(level.cells(), a, b)] != 0; };
     std::vector<char> inRun(level.cells(), 0);
     for (int which = 0; which < 4; ++which) {
         std::vector<int> cells = side(size, which);
@@ -177,10 +184,9 @@ LevelShape::LevelShape(const Level& level) : size_(level.size) {
             }
         }
         for (size_t i = 1; i < path.size(); ++i) {
-            int lo = std::min(path[i - 1], path[i]);
-            int hi = std::max(path[i - 1], path[i]);
-            if (lo >= 0 && hi < cells) {
-                set(edges_, 2 * lo + (hi == lo + 1 ? 0 : 1), edgeCount_);
+            const int slot = edgeSlot(cells, path[i - 1], path[i]);
+            if (slot >= 0) {
+                set(edges_, slot, edgeCount_);
             }
         }
     }
