@@ -46,7 +46,7 @@ TEST(GeneratorTest, SameLevelsForAnyThreadsAndEveryRuleKept) {
         LevelGrade grade = LevelGrade::of(level);
         EXPECT_EQ(level.score, grade.with.score);
         climb.push_back({static_cast<int>(i), level.size, grade.pairs, grade.with.score,
-                         grade.with.tier, grade.without.solved()});
+                         grade.with.tier, grade.without.solved(), looksOf(level)});
         for (size_t j = 0; j < i; ++j) {
             EXPECT_EQ(LevelShape(level).alikeTo(LevelShape(one[j])), "") << i << " and " << j;
         }

@@ -44,7 +44,15 @@ const char kLookahead[] =
 const TierCase kTiers[] = {
     {"forced moves only",
      "5,6,82,25;0,1,2,3,4,9,14;5,10,15,16;7,6,11;8,13,12;17,18,19,24;20,21,22,23", 1, 1},
-    {"region rules", "5,4,107,25;6,7,8,13;12,11,10,5,0,1,2,3,4,9,14,19,24;17,16,15,20;18,23,22,21",
+    // A . . . . B
+    // . C . A C .
+    // . . . . . .    the colour arguments of the local moves leave D's corner open
+    // . . . . D .
+    // E F . . . D
+    // F . . E . B
+    {"region rules",
+     "6,6,40,36;0,6,12,13,14,8,9;5,11,17,16,15,21,27,28,34,35;7,1,2,3,4,10;22,23,29;"
+     "24,18,19,20,26,32,33;25,31,30",
      2, 2},
     {"lookahead", kLookahead, 3, 3},
     // B in the middle can go round C either way until the 2x2 rule rules one out.
@@ -53,7 +61,9 @@ const TierCase kTiers[] = {
      "10,9,8,7,6,12,18,24,30,31,32,33,34;20,21,22,23",
      3, 0},
     {"a bridge and region rules",
-     "5,6,116,25,18;0,1,2,3;4,9,8;7,6,5,10,15,16;11,12,13,18,23,24;14,19,18,17;20,21,22", 2, 2},
+     "6,6,56,36,21;0,6,12;2,1,7,13,14,15,21,27,28;8,9,3,4,5,11,17,23;10,16,22,21,20,19;"
+     "18,24,30,31;25,26,32,33,34,35,29",
+     2, 2},
     // A B . . B
     // . A . . .
     // C . + C D
@@ -109,7 +119,10 @@ TEST(GraderTest, AgreesWithEveryCoverAndWithTheSolver) {
     for (uint64_t round = 0; round < 160; ++round) {
         Rng rng = Rng::forStream(31, round);
         const int size = 5 + static_cast<int>(round % 3);
-        std::optional<PathCover> cover = PathCover::start(size, round % 2 == 1, rng);
+        // Every fourth a symmetric cover, whose steps come in pairs.
+        std::optional<PathCover> cover = round % 4 == 2
+                                             ? PathCover::startSymmetric(size, false, rng)
+                                             : PathCover::start(size, round % 2 == 1, rng);
         if (!cover) {
             continue;
         }

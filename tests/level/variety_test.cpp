@@ -6,6 +6,7 @@
 
 #include "level/load_level_data.h"
 #include "levelgen/canonical.h"
+#include "levelgen/rules.h"
 #include "levelgen/variety.h"
 
 using namespace levelgen;
@@ -77,7 +78,7 @@ TEST(VarietyTest, LevelsAreAlikeWhenTheyShareMostOfTheirSolutionOrDots) {
     // 15 of 20 edges is not, but 8 of the 10 dots are the same.
     EXPECT_EQ(with({top, second, middle, {15, 16, 17, 18}, {20, 15}}), "shares 8 of 10 dot cells");
 
-    // Turned a quarter: the exact-copy check knows it, the 80% rule leaves it to that.
+    // Turned a quarter: the same level to the exact-copy check and to the 80% rule.
     Level turned = rows;
     for (std::vector<int>& path : turned.paths) {
         for (int& cell : path) {
@@ -85,10 +86,35 @@ TEST(VarietyTest, LevelsAreAlikeWhenTheyShareMostOfTheirSolutionOrDots) {
         }
     }
     EXPECT_EQ(canonicalKey(turned), canonicalKey(rows));
-    EXPECT_EQ(LevelShape(turned).alikeTo(shape), "");
+    EXPECT_EQ(LevelShape(turned).alikeTo(shape),
+              "shares 20 of 20 solution edges turned or mirrored");
 
     // Another size is never alike.
     EXPECT_EQ(LevelShape(levelOf(kCases[2].line)).alikeTo(shape), "");
+}
+
+TEST(VarietyTest, AMirroredLevelWithOnePathReroutedIsStillAlike) {
+    // The varied board of the table, mirrored left to right, with pair 4's pipe ending a cell
+    // early and pair 6's taking that cell: another puzzle, but most of the same solution.
+    const Level level = levelOf(kCases[4].line);
+    Level mirrored = level;
+    for (std::vector<int>& path : mirrored.paths) {
+        for (int& cell : path) {
+            cell = cell / 5 * 5 + (4 - cell % 5);
+        }
+    }
+    EXPECT_EQ(LevelShape(mirrored).alikeTo(LevelShape(level)),
+              "shares 20 of 20 solution edges turned or mirrored");
+    ASSERT_EQ(mirrored.paths[3], (std::vector<int>{10, 5, 6, 7, 12, 17, 16, 15, 20}));
+    ASSERT_EQ(mirrored.paths[5], (std::vector<int>{23, 22, 21}));
+    mirrored.paths[3].pop_back();
+    mirrored.paths[5].push_back(20);
+    ASSERT_EQ(checkSolution(mirrored), "");
+    EXPECT_NE(canonicalKey(mirrored), canonicalKey(level));
+    EXPECT_EQ(LevelShape(mirrored).alikeTo(LevelShape(level)),
+              "shares 19 of 20 solution edges turned or mirrored");
+    EXPECT_EQ(LevelShape(level).alikeTo(LevelShape(mirrored)),
+              "shares 19 of 20 solution edges turned or mirrored");
 }
 
 }  // namespace

@@ -91,7 +91,9 @@ TEST_P(VerifierTest, NamesTheFault) {
         (dir_ / std::to_string(c.folder) / ("levelpack_" + std::to_string(c.grid) + ".txt"))
             .string();
     ASSERT_TRUE(writePack(path, c.text(shippedLines(c.folder, 10, c.grid))));
-    VerifyReport report = verifyPacks({path}, VerifyOptions{});
+    VerifyOptions slices;
+    slices.wholePacks = false;
+    VerifyReport report = verifyPacks({path}, slices);
     if (std::string(c.failure).empty()) {
         EXPECT_TRUE(report.failures.empty()) << report.failures.front();
         EXPECT_EQ(report.levels, 10);
@@ -196,7 +198,9 @@ TEST_F(VerifierTest, LevelsAlikeInTwoPacksAreNamed) {
     std::string copy = (dir_ / "copy" / "levelpack_0.txt").string();
     ASSERT_TRUE(writePack(original, join(lines, true)));
     ASSERT_TRUE(writePack(copy, join(lines, true)));
-    VerifyReport report = verifyPacks({original, copy}, VerifyOptions{});
+    VerifyOptions slices;
+    slices.wholePacks = false;
+    VerifyReport report = verifyPacks({original, copy}, slices);
     ASSERT_EQ(report.failures.size(), 10u);
     EXPECT_EQ(
         report.failures[3].rfind(copy + " level 3: too like " + original + " level 3 (shares", 0),
@@ -213,10 +217,16 @@ struct ClimbCase {
     int stuckWithout = 0;  // the first levels the grader cannot solve without the 2x2 rule
 };
 
+// 20 levels: forced moves only in the first fifth (none from 10x10 up), then the region rules,
+// lookahead in the second half; every fifth level with a symmetric dot layout.
 std::vector<ClimbStep> goodClimb(int size) {
     std::vector<ClimbStep> steps;
     for (int i = 0; i < 20; ++i) {
-        steps.push_back({i, size, size + i / 10, 10 * i, i < 10 ? 1 : 3, true});
+        const int tier = i < 4 && size < 10 ? 1 : i < 10 ? 2 : 3;
+        steps.push_back({i, size, size + i / 10, 10 * i, tier, true, {}});
+        steps.back().looks.dots = 2 * (size + i / 10);
+        steps.back().looks.symmetricDots = i % 5 == 0;
+        steps.back().looks.atStraightCap = i % 2 == 0;
     }
     return steps;
 }
@@ -224,6 +234,7 @@ std::vector<ClimbStep> goodClimb(int size) {
 TEST(ClimbTest, NamesEveryFault) {
     const ClimbCase cases[] = {
         {"a good climb", 7, [](std::vector<ClimbStep>&) {}, {}},
+        {"a good climb on a large board", 12, [](std::vector<ClimbStep>&) {}, {}},
         {"pairs falling",
          7,
          [](std::vector<ClimbStep>& s) { s[12].pairs = 6; },
@@ -234,8 +245,8 @@ TEST(ClimbTest, NamesEveryFault) {
          {"level 5 is easier than the level before it (score 0 after 40)"}},
         {"lookahead early",
          7,
-         [](std::vector<ClimbStep>& s) { s[2].tier = 3; },
-         {"level 2, one of the first 10, needs tier 3"}},
+         [](std::vector<ClimbStep>& s) { s[3].tier = 3; },
+         {"level 3, one of the first 10, needs tier 3"}},
         {"no lookahead late",
          7,
          [](std::vector<ClimbStep>& s) { s[15].tier = 2; },
@@ -243,6 +254,57 @@ TEST(ClimbTest, NamesEveryFault) {
         {"no lookahead late on a small board",
          6,
          [](std::vector<ClimbStep>& s) { s[15].tier = 2; },
+         {}},
+        {"forced moves only past the first fifth, after lookahead",
+         7,
+         [](std::vector<ClimbStep>& s) {
+             s[4].tier = 1;
+             s[11].tier = 1;
+         },
+         {"level 4 needs forced moves only, past the first fifth of the pack",
+          "level 11, one of the last 10, needs only tier 1",
+          "level 11 needs forced moves only, past the first fifth of the pack",
+          "level 11 needs tier 1, after a level of tier 3"}},
+        {"no middle band",
+         8,
+         [](std::vector<ClimbStep>& s) {
+             for (int i = 4; i < 10; ++i) {
+                 s[i].tier = i < 8 ? 1 : 3;
+             }
+         },
+         {"level 4 needs forced moves only, past the first fifth of the pack",
+          "level 5 needs forced moves only, past the first fifth of the pack",
+          "level 6 needs forced moves only, past the first fifth of the pack",
+          "level 7 needs forced moves only, past the first fifth of the pack",
+          "level 8, one of the first 10, needs tier 3",
+          "level 9, one of the first 10, needs tier 3",
+          "only 0 of 20 levels need tier 2, fewer than 15%"}},
+        {"a large board opening at tier 1",
+         10,
+         [](std::vector<ClimbStep>& s) { s[0].tier = 1; },
+         {"level 0 opens the pack at tier 1, not 2"}},
+        {"looks of a machine",
+         9,
+         [](std::vector<ClimbStep>& s) {
+             s[0].looks.symmetricDots = false;
+             s[5].looks.symmetricDots = false;
+             s[10].looks.symmetricDots = false;
+             s[1].looks.atStraightCap = true;
+             s[3].looks.atBoardCap = true;
+             for (ClimbStep& step : s) {
+                 step.looks.borderDots = step.looks.dots / 2;
+             }
+         },
+         {"190 of 380 dots on the border, more than 1.25 times the border's share of the cells",
+          "11 of 20 levels sit at the straight run limit, more than half",
+          "only 1 of 20 levels have a symmetric dot layout, fewer than 10%"}},
+        {"symmetric layouts not yet asked for",
+         7,
+         [](std::vector<ClimbStep>& s) {
+             for (ClimbStep& step : s) {
+                 step.looks.symmetricDots = false;
+             }
+         },
          {}},
         {"80% without the 2x2 rule", 10, [](std::vector<ClimbStep>&) {}, {}, 4},
         {"fewer without the 2x2 rule",
@@ -260,6 +322,23 @@ TEST(ClimbTest, NamesEveryFault) {
         }
         EXPECT_EQ(climbFaults(steps, 20), c.faults) << c.what;
     }
+}
+
+TEST(ClimbTest, PackSizesFollowTheSupplyAndForcedMovesThinOutAsBoardsGrow) {
+    EXPECT_EQ(packSizeFault(5, 40), "");
+    EXPECT_EQ(packSizeFault(5, 39), "39 levels, not 40 to 150");
+    EXPECT_EQ(packSizeFault(6, 100), "");
+    EXPECT_EQ(packSizeFault(6, 90), "90 levels, not 100 to 150");
+    EXPECT_EQ(packSizeFault(7, 140), "140 levels, not 150");
+    EXPECT_EQ(packSizeFault(14, 150), "");
+    EXPECT_EQ(packSizeFault(5, 160), "160 levels, not 40 to 150");
+
+    EXPECT_EQ(riseFaults({{5, {60, 70}}, {6, {20, 100}}, {7, {24, 150}}, {13, {20, 150}}}),
+              std::vector<std::string>{});
+    EXPECT_EQ(riseFaults({{6, {20, 100}}, {7, {31, 150}}, {14, {23, 150}}}),
+              (std::vector<std::string>{
+                  "7x7: 31 of 150 levels need forced moves only, a larger share than at 6x6",
+                  "14x14: 23 of 150 levels need forced moves only, more than 15%"}));
 }
 
 }  // namespace

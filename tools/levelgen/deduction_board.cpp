@@ -1,5 +1,7 @@
 #include "levelgen/deduction_board.h"
 
+#include <algorithm>
+
 namespace levelgen {
 
 const char* ruleName(Rule rule) {
@@ -16,6 +18,10 @@ const char* ruleName(Rule rule) {
             return "colours apart";
         case Rule::BridgeAxis:
             return "bridge axis";
+        case Rule::FewNeighbours:
+            return "few neighbours";
+        case Rule::PairDone:
+            return "pair done";
         case Rule::Reach:
             return "out of reach";
         case Rule::DeadEnd:
@@ -139,6 +145,18 @@ int DeductionBoard::openCount(int node) const {
     return open;
 }
 
+int DeductionBoard::openCells() const {
+    const BoardGraph& graph = layout_->graph();
+    std::vector<char> open(graph.cellCount(), 0);
+    for (size_t e = 0; e < edges_.size(); ++e) {
+        if (edges_[e] == static_cast<uint8_t>(EdgeState::Open)) {
+            open[graph.edges()[e].cellA] = 1;
+            open[graph.edges()[e].cellB] = 1;
+        }
+    }
+    return static_cast<int>(std::count(open.begin(), open.end(), 1));
+}
+
 int DeductionBoard::capacity(int node) const {
     return layout_->dotPair(node) >= 0 ? 1 : 2;
 }
@@ -195,6 +213,10 @@ void DeductionBoard::setEdge(int e, bool on, Rule rule) {
         }
         otherEnd_[a] = b;
         otherEnd_[b] = a;
+        const int pair = layout_->dotPair(a);
+        if (pair >= 0 && layout_->dotPair(b) == pair) {
+            donePairs_ |= colourBit(pair);
+        }
     }
     edges_[e] = want;
     --openEdges_;
@@ -222,6 +244,7 @@ void DeductionBoard::restrictColours(int node, ColourSet allowed, Rule rule) {
         ++work_[static_cast<int>(rule)];
     }
     push(node);
+    pushNeighbours(node);
     if (next == 0 && layout_->partner(node) < 0) {
         fail(rule);
     }
@@ -317,6 +340,7 @@ void DeductionBoard::process(int node) {
                     colours_[end] = common;
                     ++changes_;
                     push(end);
+                    pushNeighbours(end);
                 }
             }
             if (common == 0) {
@@ -330,6 +354,72 @@ void DeductionBoard::process(int node) {
             }
         }
     }
+    if (!contradiction_) {
+        restrictToNeighbours(node);
+    }
+}
+
+void DeductionBoard::pushNeighbours(int node) {
+    for (const BoardGraph::Link& link : layout_->graph().links(node)) {
+        push(link.node);
+    }
+}
+
+// A pipe passes through a cell, so a colour holds it only where two of its neighbours, joined
+// by edges still usable, could hold that colour too (a bridge's axis alike). Dots are fixed.
+void DeductionBoard::restrictToNeighbours(int node) {
+    if (layout_->dotPair(node) >= 0) {
+        return;
+    }
+    ColourSet once = 0;
+    ColourSet twice = 0;
+    for (const BoardGraph::Link& link : layout_->graph().links(node)) {
+        if (edges_[link.edge] == static_cast<uint8_t>(EdgeState::Off)) {
+            continue;
+        }
+        const ColourSet there = colours_[link.node];
+        twice |= once & there;
+        once |= there;
+    }
+    if ((colours_[node] & ~twice) != 0) {
+        restrictColours(node, twice, Rule::FewNeighbours);
+    }
+}
+
+// Once a pair's dots are joined, its pipe is all there is of its colour: every node off that
+// pipe loses the colour. Whether anything changed.
+bool DeductionBoard::clearDonePairs() {
+    bool changed = false;
+    const BoardGraph& graph = layout_->graph();
+    std::vector<char> onPipe(graph.nodeCount(), 0);
+    while (donePairs_ != 0 && !contradiction_) {
+        const int pair = __builtin_ctzll(donePairs_);
+        donePairs_ &= donePairs_ - 1;
+        std::fill(onPipe.begin(), onPipe.end(), 0);
+        int previous = -1;
+        int node = layout_->dots(pair).first;
+        for (int steps = 0; node >= 0 && steps < graph.nodeCount(); ++steps) {
+            onPipe[node] = 1;
+            int next = -1;
+            for (const BoardGraph::Link& link : graph.links(node)) {
+                if (link.node != previous &&
+                    edges_[link.edge] == static_cast<uint8_t>(EdgeState::On)) {
+                    next = link.node;
+                    break;
+                }
+            }
+            previous = node;
+            node = next;
+        }
+        const ColourSet mine = colourBit(pair);
+        for (int n = 0; n < graph.nodeCount() && !contradiction_; ++n) {
+            if (!onPipe[n] && (colours_[n] & mine) != 0) {
+                restrictColours(n, static_cast<ColourSet>(~mine), Rule::PairDone);
+                changed = true;
+            }
+        }
+    }
+    return changed;
 }
 
 bool DeductionBoard::applyNoBlock() {
@@ -372,7 +462,13 @@ void DeductionBoard::propagate(bool uniqueness) {
             queued_[node] = 0;
             process(node);
         }
-        if (contradiction_ || !uniqueness || !applyNoBlock()) {
+        if (contradiction_) {
+            return;
+        }
+        if (clearDonePairs()) {
+            continue;
+        }
+        if (!uniqueness || !applyNoBlock()) {
             return;
         }
     }

@@ -40,6 +40,8 @@ enum class Rule : uint8_t {
     NoLoop,          // a pipe end never joins its own pipe's other end
     ColoursApart,    // cells that cannot share a colour are not joined
     BridgeAxis,      // a bridge is crossed straight; an unused axis means the other is crossed
+    FewNeighbours,   // a cell takes a colour only if enough of its neighbours can
+    PairDone,        // a joined pair's colour leaves every other cell
     Reach,           // a colour that cannot reach a cell leaves it
     DeadEnd,         // a colour could only enter a pocket by the way it would leave
     Pocket,          // an empty pocket needs two ways in, from ends of one colour
@@ -48,7 +50,7 @@ enum class Rule : uint8_t {
     ShortLookahead,  // assuming the opposite, the local moves run into a contradiction
     Lookahead,       // assuming the opposite, local and region rules run into one
 };
-constexpr int kRuleCount = 13;
+constexpr int kRuleCount = 15;
 const char* ruleName(Rule rule);
 // 1 local forced moves, 2 region rules, 3 lookahead; the uniqueness rule counts as tier 1.
 int tierOf(Rule rule);
@@ -102,6 +104,8 @@ public:
     bool contradiction() const { return contradiction_; }
     bool solved() const { return !contradiction_ && openEdges_ == 0; }
     int openEdges() const { return openEdges_; }
+    // Cells with at least one undecided edge.
+    int openCells() const;
     EdgeState edge(int e) const { return static_cast<EdgeState>(edges_[e]); }
     ColourSet colours(int node) const { return colours_[node]; }
     // Used edges at a node, and edges still open.
@@ -139,6 +143,9 @@ private:
     void push(int node);
     void process(int node);
     void processBridge(int node, int on, int open);
+    void restrictToNeighbours(int node);
+    void pushNeighbours(int node);
+    bool clearDonePairs();
     bool applyNoBlock();
     void disagree(const std::string& what, Rule rule);
     std::string edgeName(int e) const;
@@ -155,6 +162,8 @@ private:
     int openEdges_ = 0;
     int changes_ = 0;
     ColourSet changedColours_ = 0;
+    // Pairs whose dots were joined and whose colour has not yet been cleared elsewhere.
+    ColourSet donePairs_ = 0;
     bool contradiction_ = false;
     std::string disagreement_;
 };

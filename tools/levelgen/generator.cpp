@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <unordered_set>
 
@@ -42,7 +44,7 @@ struct Distance {
 // rules, which are quick to check, so that it need not be graded.
 std::optional<Distance> distanceOf(const Level& level, const Aim& aim, int64_t& effort,
                                    const Distance* bound) {
-    const int excess = varietyExcess(level);
+    const int excess = walkExcess(level, aim.underCaps);
     if (bound && excess > bound->excess) {
         return std::nullopt;
     }
@@ -65,7 +67,8 @@ int tierWithUniqueness(const Level& level, int64_t& effort) {
 
 std::optional<Candidate> makeCandidate(int size, bool bridges, const Aim& aim, Rng& rng,
                                        int64_t& effort) {
-    std::optional<PathCover> cover = PathCover::start(size, bridges, rng);
+    std::optional<PathCover> cover = aim.symmetric ? PathCover::startSymmetric(size, bridges, rng)
+                                                   : PathCover::start(size, bridges, rng);
     if (!cover) {
         return std::nullopt;
     }
@@ -132,27 +135,42 @@ int mostPairs(int size) {
     return std::min(LevelCheck::kMaxPairs, size + 1);
 }
 
-// From this board size up, walks aim at harder levels further on in a pack. The smallest
-// board has room for few unlike levels that need more than the local moves, so there only
-// every other walk aims at them; the rest take what comes.
-constexpr int kAimHarderFromSize = 6;
+// The smallest board has room for hardly any unlike levels that need more than the local
+// moves, so there walks take what comes.
+constexpr int kAimHarderFromSize = PackGoals::kSlopeFromSize;
 
 // The aim of a stream's walk for its place in the pack (0 first, 1 last): more pairs further
-// on and, by thirds, levels that need no lookahead, levels that need the region rules, and
-// levels that need lookahead.
+// on; levels that need forced moves only for the pack's opening share of them, then levels that
+// need the region rules, and last levels that need lookahead. Every other walk stays under
+// the variety limits.
 Aim aimAt(int size, double place, uint64_t stream) {
     Aim aim;
     const int range = mostPairs(size) - fewestPairs(size) + 1;
     aim.pairs = fewestPairs(size) + std::min(range - 1, static_cast<int>(place * range));
-    const bool harder = size >= kAimHarderFromSize || stream % 2 == 1;
-    if (place < 1.0 / 3) {
+    aim.underCaps = stream % 2 == 1;
+    // Half the walks from the size where packs need symmetric layouts: they make fewer
+    // unlike levels.
+    aim.symmetric = size >= PackGoals::kSymmetricFromSize && stream % 2 == 0;
+    if (size < kAimHarderFromSize) {
+        aim.mostAssumptions = place < 1.0 / 3 ? 0 : place < 2.0 / 3 ? 100 : 600;
+        return aim;
+    }
+    const double forced = PackGoals::forcedLevels(size, 1000) / 1000.0;
+    if (place < forced + 0.05) {
         aim.mostAssumptions = 0;
-    } else if (place < 2.0 / 3) {
+    } else if (size < PackGoals::kMiddleBandFromSize) {
+        // Too few levels there need the region rules alone to aim at them.
+        aim.mostAssumptions = 600;
+        aim.leastTier = 2;
+    } else if (place < 0.55) {
+        aim.mostAssumptions = 0;
+        aim.leastTier = 2;
+    } else if (place < 0.7) {
         aim.mostAssumptions = 100;
-        aim.leastTier = harder ? 2 : 1;
+        aim.leastTier = 2;
     } else {
         aim.mostAssumptions = 600;
-        aim.leastTier = !harder ? 1 : size >= kAimHarderFromSize ? 3 : 2;
+        aim.leastTier = 3;
     }
     return aim;
 }
@@ -160,6 +178,7 @@ Aim aimAt(int size, double place, uint64_t stream) {
 struct PoolEntry {
     Candidate candidate;
     std::string line;
+    LevelLooks looks;
 };
 
 // The most candidates no two of which are alike, nor like a level to avoid, nor the same level
@@ -231,7 +250,8 @@ std::vector<PoolEntry> unlikeLevels(const std::vector<std::optional<Candidate>>&
     std::sort(chosen.begin(), chosen.end());
     std::vector<PoolEntry> kept;
     for (int i : chosen) {
-        kept.push_back({*candidates[i], candidates[i]->level.toLine()});
+        kept.push_back(
+            {*candidates[i], candidates[i]->level.toLine(), looksOf(candidates[i]->level)});
     }
     return kept;
 }
@@ -244,13 +264,9 @@ int segments(int size) {
     return mostPairs(size) - fewestPairs(size) + 1;
 }
 
-// The pack from the pool's unlike levels. Sorted by score, the pack is cut into segments, one
-// per pair count, fewest first: each segment takes its levels from the candidates with its
-// pairs that score above the previous segment's, the lowest first (the last segment, the
-// whole rest, spread evenly). The first levels need no lookahead and, from 7x7 up, the last
-// ones need it. Nothing when the pool cannot make the pack yet.
-std::optional<std::vector<Level>> selectPack(const std::vector<std::optional<Candidate>>& pool,
-                                             const std::vector<Level>& avoid, int count, int size) {
+// The pool's unlike levels, by score.
+std::vector<PoolEntry> rankedLevels(const std::vector<std::optional<Candidate>>& pool,
+                                    const std::vector<Level>& avoid) {
     std::vector<PoolEntry> kept = unlikeLevels(pool, avoid);
     std::sort(kept.begin(), kept.end(), [](const PoolEntry& a, const PoolEntry& b) {
         const Candidate& x = a.candidate;
@@ -260,10 +276,106 @@ std::optional<std::vector<Level>> selectPack(const std::vector<std::optional<Can
         }
         return x.grade.pairs != y.grade.pairs ? x.grade.pairs < y.grade.pairs : a.line < b.line;
     });
+    return kept;
+}
+
+// A pack of `count` levels picked in order, each checked against the goals as it is taken.
+class PackPicker {
+public:
+    PackPicker(int count, int size)
+        : count_(count),
+          size_(size),
+          easy_(std::min(PackGoals::kEasyFirst, count)),
+          forced_(PackGoals::forcedLevels(size, count)) {}
+
+    int taken() const { return static_cast<int>(chosen_.size()); }
+    const std::vector<const PoolEntry*>& chosen() const { return chosen_; }
+
+    // Whether the level may come next.
+    bool fits(const PoolEntry& entry) const {
+        const int tier = entry.candidate.grade.with.tier;
+        const int at = taken();
+        if (at < easy_ && tier > PackGoals::kEasiestTier) {
+            return false;
+        }
+        // Levels that need forced moves only open the pack, as many as its share allows.
+        if (forced_ >= 0 && tier == 1 && (at >= forced_ || lastTier_ > 1)) {
+            return false;
+        }
+        if (forced_ >= 0 && at > 0 && tier < lastTier_ - 1) {
+            return false;
+        }
+        const LevelLooks& looks = entry.looks;
+        // Levels of the middle band are rarer than those that need lookahead: when the pack
+        // falls more than a few levels behind on them, it waits for the next one.
+        if (size_ >= PackGoals::kMiddleBandFromSize && tier == 3 &&
+            behind(tierTwo_, PackGoals::kLeastTierTwoPercent, at)) {
+            return false;
+        }
+        const int half = count_ / 2;
+        return !(looks.atStraightCap && atStraight_ >= half) &&
+               !(looks.atBorderCap && atBorder_ >= half) && !(looks.atBoardCap && atBoard_ >= half);
+    }
+
+    void take(const PoolEntry& entry) {
+        chosen_.push_back(&entry);
+        lastTier_ = entry.candidate.grade.with.tier;
+        tierTwo_ += lastTier_ == 2;
+        atStraight_ += entry.looks.atStraightCap;
+        atBorder_ += entry.looks.atBorderCap;
+        atBoard_ += entry.looks.atBoardCap;
+    }
+
+    // The pack, when it meets every goal.
+    std::optional<std::vector<Level>> pack() const {
+        std::vector<ClimbStep> climb;
+        std::vector<Level> levels;
+        for (const PoolEntry* entry : chosen_) {
+            const Candidate& c = entry->candidate;
+            climb.push_back({static_cast<int>(climb.size()), size_, c.grade.pairs, c.level.score,
+                             c.grade.with.tier, c.grade.without.solved(), entry->looks});
+            levels.push_back(c.level);
+        }
+        if (taken() != count_ || !climbFaults(climb, count_).empty()) {
+            if (std::getenv("LEVELGEN_DEBUG")) {
+                for (const std::string& f : climbFaults(climb, count_)) {
+                    std::fprintf(stderr, "debug: %s\n", f.c_str());
+                }
+            }
+            return std::nullopt;
+        }
+        return levels;
+    }
+
+private:
+    int count_;
+    int size_;
+    int easy_;
+    int forced_;
+    // Whether `have` levels at position `at` are too few on the way to a share a little above
+    // `goalPercent` of the pack.
+    bool behind(int have, int goalPercent, int at) const {
+        constexpr int kLag = 3;
+        return 100 * (have + kLag) < (goalPercent + 2) * at;
+    }
+
+    int lastTier_ = 0;
+    int tierTwo_ = 0;
+    int atStraight_ = 0;
+    int atBorder_ = 0;
+    int atBoard_ = 0;
+    std::vector<const PoolEntry*> chosen_;
+};
+
+// The pack from the pool's unlike levels, by score. The pack is cut into segments, one per
+// pair count, fewest first: each segment takes its levels from the candidates with its pairs
+// that score above the previous segment's, the lowest that fit first (the last segment, the
+// whole rest, spread evenly, its hardest levels that need lookahead closing the pack).
+// Nothing when the pool cannot make the pack yet.
+std::optional<std::vector<Level>> selectPack(const std::vector<PoolEntry>& kept, int count,
+                                             int size) {
     const int n = static_cast<int>(kept.size());
     const int parts = segments(size);
-    // Packs shorter than a shipped one (tests, estimates) keep the goals where they fit.
-    const int easy = std::min(PackGoals::kEasyFirst, count);
     // Each pair count gets its share of the pack by how many unlike levels it has: small boards
     // have room for few unlike levels with few pairs.
     std::vector<long> upTo(parts + 1, 0);
@@ -276,74 +388,89 @@ std::optional<std::vector<Level>> selectPack(const std::vector<std::optional<Can
     for (int segment = 0; segment < parts; ++segment) {
         upTo[segment + 1] += upTo[segment];
     }
-    if (upTo[parts] == 0) {
+    if (upTo[parts] == 0 || n < count) {
         return std::nullopt;
     }
-    std::vector<int> chosen;
+    PackPicker picker(count, size);
     int from = 0;  // candidates before this one belong to earlier segments
     for (int segment = 0; segment < parts; ++segment) {
         const int wanted = static_cast<int>(count * upTo[segment + 1] / upTo[parts] -
                                             count * upTo[segment] / upTo[parts]);
         const int pairs = pairsOfSegment(size, segment);
-        std::vector<int> mine;
         if (wanted == 0) {
             continue;
         }
         if (segment + 1 < parts) {
-            for (; from < n && static_cast<int>(mine.size()) < wanted; ++from) {
-                const Candidate& c = kept[from].candidate;
-                const bool opening = static_cast<int>(chosen.size() + mine.size()) < easy;
-                if (c.grade.pairs == pairs &&
-                    (!opening || c.grade.with.tier <= PackGoals::kEasiestTier)) {
-                    mine.push_back(from);
+            int mine = 0;
+            for (; from < n && mine < wanted; ++from) {
+                if (kept[from].candidate.grade.pairs == pairs && picker.fits(kept[from])) {
+                    picker.take(kept[from]);
+                    ++mine;
                 }
             }
-            if (static_cast<int>(mine.size()) < wanted) {
+            if (mine < wanted) {
+                if (std::getenv("LEVELGEN_DEBUG")) {
+                    std::fprintf(stderr, "debug: segment %d has %d of %d at %d\n", segment, mine,
+                                 wanted, picker.taken());
+                }
                 return std::nullopt;
             }
-        } else {
-            // The last segment: its hardest levels that need lookahead close the pack, the
-            // rest spread evenly below them.
-            const int hard =
-                size >= PackGoals::kHardFromSize ? std::min(PackGoals::kHardLast, wanted) : 0;
-            std::vector<int> below;
-            std::vector<int> close;
-            for (int i = n - 1; i >= from; --i) {
-                const Candidate& c = kept[i].candidate;
-                if (c.grade.pairs != pairs) {
-                    continue;
-                }
-                if (static_cast<int>(close.size()) < hard && c.grade.with.tier == 3) {
-                    close.push_back(i);
-                } else if (static_cast<int>(close.size()) == hard) {
-                    below.push_back(i);
-                }
-            }
-            const int spread = wanted - hard;
-            if (static_cast<int>(close.size()) < hard || static_cast<int>(below.size()) < spread) {
-                return std::nullopt;
-            }
-            std::reverse(below.begin(), below.end());
-            for (int i = 0; i < spread; ++i) {
-                long at = spread > 1 ? static_cast<long>(i) *
-                                           (static_cast<long>(below.size()) - 1) / (spread - 1)
-                                     : 0;
-                mine.push_back(below[static_cast<size_t>(at)]);
-            }
-            mine.insert(mine.end(), close.rbegin(), close.rend());
+            continue;
         }
-        chosen.insert(chosen.end(), mine.begin(), mine.end());
-    }
-    std::vector<Level> levels;
-    for (int i : chosen) {
-        // The last segment may open the pack too, when it is the only one.
-        if (static_cast<int>(levels.size()) < easy &&
-            kept[i].candidate.grade.with.tier > PackGoals::kEasiestTier) {
+        // The last segment: its hardest levels that need lookahead close the pack, the rest
+        // spread evenly below them.
+        const int hard =
+            size >= PackGoals::kHardFromSize ? std::min(PackGoals::kHardLast, wanted) : 0;
+        std::vector<int> below;
+        std::vector<int> close;
+        for (int i = n - 1; i >= from; --i) {
+            const Candidate& c = kept[i].candidate;
+            if (c.grade.pairs != pairs) {
+                continue;
+            }
+            if (static_cast<int>(close.size()) < hard && c.grade.with.tier == 3) {
+                close.push_back(i);
+            } else if (static_cast<int>(close.size()) == hard) {
+                below.push_back(i);
+            }
+        }
+        const int spread = wanted - hard;
+        if (static_cast<int>(close.size()) < hard || static_cast<int>(below.size()) < spread) {
+            if (std::getenv("LEVELGEN_DEBUG")) {
+                std::fprintf(stderr, "debug: last segment close %zu below %zu\n", close.size(),
+                             below.size());
+            }
             return std::nullopt;
         }
-        levels.push_back(kept[i].candidate.level);
+        std::reverse(below.begin(), below.end());
+        long next = 0;  // the first of `below` not passed yet
+        for (int i = 0; i < spread; ++i) {
+            const long left = spread - i;
+            long at = spread > 1 ? static_cast<long>(i) * (static_cast<long>(below.size()) - 1) /
+                                       (spread - 1)
+                                 : 0;
+            at = std::max(at, next);
+            // Leave enough candidates for the levels still to come.
+            while (at < static_cast<long>(below.size()) &&
+                   static_cast<long>(below.size()) - at >= left &&
+                   !picker.fits(kept[below[static_cast<size_t>(at)]])) {
+                ++at;
+            }
+            if (at >= static_cast<long>(below.size()) ||
+                static_cast<long>(below.size()) - at < left) {
+                if (std::getenv("LEVELGEN_DEBUG")) {
+                    std::fprintf(stderr, "debug: spread stuck at %d\n", picker.taken());
+                }
+                return std::nullopt;
+            }
+            picker.take(kept[below[static_cast<size_t>(at)]]);
+            next = at + 1;
+        }
+        for (auto i = close.rbegin(); i != close.rend(); ++i) {
+            picker.take(kept[*i]);
+        }
     }
-    return levels;
+    return picker.pack();
 }
 
 }  // namespace
@@ -371,6 +498,11 @@ std::vector<Level> generateLevels(const GenerateOptions& options) {
     // Small boards have room for few levels unlike each other, so their pools grow large.
     size_t wanted = static_cast<size_t>(options.count) * 3 / 2;
     const size_t mostStreams = static_cast<size_t>(options.count) * 100;
+    // Below this size a pack holds what the supply allows: once half as many streams again add
+    // hardly any unlike level, the largest pack that meets the goals is taken.
+    const bool bySupply = size < PackGoals::kFullFromSize;
+    const int step = options.mode == 0 ? 10 : 1;
+    size_t lastKept = 0;
     std::atomic<int> done{0};
     for (;;) {
         const size_t from = pool.size();
@@ -381,13 +513,44 @@ std::vector<Level> generateLevels(const GenerateOptions& options) {
                 options.progress(++done, static_cast<int>(wanted));
             }
         });
-        if (std::optional<std::vector<Level>> levels =
-                selectPack(pool, options.avoid, options.count, size)) {
+        const std::vector<PoolEntry> kept = rankedLevels(pool, options.avoid);
+        if (options.batch) {
+            options.batch(static_cast<int>(wanted), static_cast<int>(kept.size()));
+        }
+        if (std::getenv("LEVELGEN_DEBUG")) {
+            int tiers[4] = {0, 0, 0, 0};
+            int sym = 0;
+            int none = 0;
+            for (const auto& c : pool) {
+                none += !c;
+            }
+            for (const PoolEntry& e : kept) {
+                ++tiers[e.candidate.grade.with.tier];
+                sym += e.looks.symmetricDots;
+            }
+            std::fprintf(stderr, "debug: failed streams %d, kept tiers %d/%d/%d, symmetric %d\n",
+                         none, tiers[1], tiers[2], tiers[3], sym);
+        }
+        if (std::optional<std::vector<Level>> levels = selectPack(kept, options.count, size)) {
             return *levels;
         }
-        if (wanted >= mostStreams) {
+        const bool exhausted = wanted >= mostStreams;
+        if (bySupply && (exhausted || 100 * kept.size() < 103 * lastKept)) {
+            // Below the least a shipped pack may hold only when the streams are used up: the
+            // verifier names such a pack.
+            const int least = exhausted ? step : PackGoals::leastLevels(size);
+            int count = std::min(options.count, static_cast<int>(kept.size()));
+            count -= count % step;
+            for (; count >= least; count -= step) {
+                if (std::optional<std::vector<Level>> levels = selectPack(kept, count, size)) {
+                    return *levels;
+                }
+            }
+        }
+        if (exhausted) {
             return {};
         }
+        lastKept = kept.size();
         wanted = std::min(mostStreams, wanted * 3 / 2);
     }
 }

@@ -24,10 +24,13 @@ struct GenerateOptions {
     std::vector<Level> avoid;
     // Called from worker threads as candidates are finished.
     std::function<void(int done, int total)> progress;
+    // Told after each batch of streams: the streams so far, and the unlike levels among them.
+    std::function<void(int streams, int unlike)> batch;
 };
 
-// `count` levels, easiest first (see PackGoals). The same options give the same levels on
-// every machine and for any number of threads.
+// `count` levels, easiest first (see PackGoals); on small boards, which have room for few
+// unlike levels, fewer when no more can be found (none when not even PackGoals::leastLevels).
+// The same options give the same levels on every machine and for any number of threads.
 std::vector<Level> generateLevels(const GenerateOptions& options);
 
 // What one candidate's walk aims at: this many pairs; every step solvable by the grader
@@ -37,6 +40,10 @@ struct Aim {
     int pairs = 0;
     int mostAssumptions = 0;
     int leastTier = 1;
+    // Every variety limit one cell lower, so that not all levels sit at the limits.
+    bool underCaps = false;
+    // A cover whose pipes are the half turns of each other, for a symmetric dot layout.
+    bool symmetric = false;
 };
 
 struct Candidate {

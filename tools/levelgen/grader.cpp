@@ -18,6 +18,8 @@ constexpr int kWeights[kRuleCount] = {
     2,   // no loop
     1,   // colours apart
     1,   // bridge axis
+    1,   // few neighbours
+    1,   // pair done
     6,   // out of reach
     8,   // dead end
     8,   // pocket
@@ -27,8 +29,14 @@ constexpr int kWeights[kRuleCount] = {
     40,  // lookahead
 };
 
+// Each cell still open after the local moves, and after the region rules, is a cell the player
+// had to work on with the harder tiers.
+constexpr int kOpenAfterLocal = 1;
+constexpr int kOpenAfterRegions = 2;
+
 int scoreOf(const GradeReport& report) {
-    int score = 0;
+    int score =
+        kOpenAfterLocal * report.openAfterLocal + kOpenAfterRegions * report.openAfterRegions;
     for (int rule = 0; rule < kRuleCount; ++rule) {
         score += kWeights[rule] * report.steps[rule];
     }
@@ -50,7 +58,10 @@ public:
 
     GradeReport run(bool drawEnd) {
         GradeReport report;
+        board_.propagate(uniqueness_);
+        report.openAfterLocal = board_.openCells();
         int tier = settleTop() > 0 ? 2 : 1;
+        report.openAfterRegions = board_.openCells();
         // Assumptions settled by the local moves alone are quick to check, so those come
         // first; the region rules join in only when they find nothing.
         while (!board_.solved() && !board_.contradiction() && !outOfAssumptions(report) &&

@@ -25,6 +25,10 @@ struct GradeReport {
     int tried = 0;
     // Edges still undecided where the grader stopped: 0 when it solved the level.
     int open = 0;
+    // Cells with an undecided edge when the local moves alone were done, and when the region
+    // rules were done too (before any lookahead): the work left for the harder tiers.
+    int openAfterLocal = 0;
+    int openAfterRegions = 0;
     int score = 0;
     // A deduction that contradicts the stored solution: a fault in a rule. "" when none.
     std::string disagreement;

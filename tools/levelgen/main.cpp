@@ -135,6 +135,9 @@ int generate(const std::vector<std::string>& args) {
     generateOptions.seed = static_cast<uint64_t>(seed);
     generateOptions.threads = static_cast<int>(threads);
     generateOptions.progress = [&](int done, int total) { progress.update(done, total); };
+    generateOptions.batch = [](int streams, int unlike) {
+        std::fprintf(stderr, "levelgen: %d streams, %d unlike levels\n", streams, unlike);
+    };
     if (options.count("avoid")) {
         PackFile avoided;
         if (!readPack(options["avoid"], avoided)) {
@@ -145,7 +148,8 @@ int generate(const std::vector<std::string>& args) {
         }
     }
     std::vector<Level> levels = generateLevels(generateOptions);
-    if (levels.size() != static_cast<size_t>(count)) {
+    // Small boards may hold fewer, as many unlike levels as there are.
+    if (levels.empty()) {
         std::fprintf(stderr, "levelgen: could not make %lld levels that meet the pack goals\n",
                      count);
         return 1;

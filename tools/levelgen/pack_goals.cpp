@@ -1,14 +1,55 @@
 #include "levelgen/pack_goals.h"
 
+#include <algorithm>
+
 namespace levelgen {
+
+namespace {
+
+std::string percentText(int part, int whole) {
+    return std::to_string(part) + " of " + std::to_string(whole) + " levels";
+}
+
+}  // namespace
+
+int PackGoals::forcedLevels(int size, int levels) {
+    if (size < kSlopeFromSize) {
+        return -1;
+    }
+    if (size >= kOpenAtTwoFromSize) {
+        return 0;
+    }
+    // 20% at 6x6, four points fewer a size.
+    const int percent = 20 - 4 * (size - kSlopeFromSize);
+    return levels * percent / 100;
+}
 
 std::vector<std::string> climbFaults(const std::vector<ClimbStep>& levels, int packLevels) {
     std::vector<std::string> faults;
+    if (levels.empty()) {
+        return faults;
+    }
+    const int size = levels[0].size;
+    const bool slope = size >= PackGoals::kSlopeFromSize;
     int without = 0;
+    int tierTwo = 0;
+    int borderDots = 0;
+    int dots = 0;
+    int atStraight = 0;
+    int atBorder = 0;
+    int atBoard = 0;
+    int symmetric = 0;
     for (size_t i = 0; i < levels.size(); ++i) {
         const ClimbStep& step = levels[i];
         const std::string name = "level " + std::to_string(step.index);
         without += step.solvedWithout;
+        tierTwo += step.tier == 2;
+        borderDots += step.looks.borderDots;
+        dots += step.looks.dots;
+        atStraight += step.looks.atStraightCap;
+        atBorder += step.looks.atBorderCap;
+        atBoard += step.looks.atBoardCap;
+        symmetric += step.looks.symmetricDots;
         if (i > 0 && step.score < levels[i - 1].score) {
             faults.push_back(name + " is easier than the level before it (score " +
                              std::to_string(step.score) + " after " +
@@ -28,13 +69,89 @@ std::vector<std::string> climbFaults(const std::vector<ClimbStep>& levels, int p
             faults.push_back(name + ", one of the last " + std::to_string(PackGoals::kHardLast) +
                              ", needs only tier " + std::to_string(step.tier));
         }
+        if (slope && step.tier == 1 && 5 * step.index >= packLevels) {
+            faults.push_back(name + " needs forced moves only, past the first fifth of the pack");
+        }
+        if (slope && i > 0 && step.tier < levels[i - 1].tier - 1) {
+            faults.push_back(name + " needs tier " + std::to_string(step.tier) +
+                             ", after a level of tier " + std::to_string(levels[i - 1].tier));
+        }
+        if (step.index == 0 && size >= PackGoals::kOpenAtTwoFromSize && step.tier != 2) {
+            faults.push_back(name + " opens the pack at tier " + std::to_string(step.tier) +
+                             ", not 2");
+        }
     }
     const int graded = static_cast<int>(levels.size());
-    if (graded > 0 && levels[0].size >= PackGoals::kWithoutFromSize &&
-        10 * without < PackGoals::kWithoutTenths * graded) {
+    if (size >= PackGoals::kWithoutFromSize && 10 * without < PackGoals::kWithoutTenths * graded) {
         faults.push_back("only " + std::to_string(without) + " of " + std::to_string(graded) +
                          " levels can be reasoned out without the 2x2 rule, fewer than " +
                          std::to_string(10 * PackGoals::kWithoutTenths) + "%");
+    }
+    if (size >= PackGoals::kMiddleBandFromSize &&
+        100 * tierTwo < PackGoals::kLeastTierTwoPercent * graded) {
+        faults.push_back("only " + percentText(tierTwo, graded) + " need tier 2, fewer than " +
+                         std::to_string(PackGoals::kLeastTierTwoPercent) + "%");
+    }
+    if (borderDots > mostBorderDots(size, dots)) {
+        faults.push_back(std::to_string(borderDots) + " of " + std::to_string(dots) +
+                         " dots on the border, more than 1.25 times the border's share of the "
+                         "cells");
+    }
+    const std::pair<const char*, int> caps[] = {
+        {"straight run", atStraight}, {"border share", atBorder}, {"board share", atBoard}};
+    for (const auto& [cap, at] : caps) {
+        if (2 * at > graded) {
+            faults.push_back(percentText(at, graded) + " sit at the " + cap +
+                             " limit, more than half");
+        }
+    }
+    if (size >= PackGoals::kSymmetricFromSize &&
+        100 * symmetric < PackGoals::kLeastSymmetricPercent * graded) {
+        faults.push_back("only " + percentText(symmetric, graded) +
+                         " have a symmetric dot layout, fewer than " +
+                         std::to_string(PackGoals::kLeastSymmetricPercent) + "%");
+    }
+    return faults;
+}
+
+std::string packSizeFault(int size, int packLevels) {
+    const bool full = size >= PackGoals::kFullFromSize;
+    if (packLevels <= PackGoals::kMostLevels &&
+        (full ? packLevels == PackGoals::kMostLevels
+              : packLevels >= PackGoals::leastLevels(size))) {
+        return "";
+    }
+    return std::to_string(packLevels) + " levels, not " +
+           (full ? std::to_string(PackGoals::kMostLevels)
+                 : std::to_string(PackGoals::leastLevels(size)) + " to " +
+                       std::to_string(PackGoals::kMostLevels));
+}
+
+std::vector<std::string> riseFaults(const std::map<int, ForcedShare>& bySize) {
+    std::vector<std::string> faults;
+    const ForcedShare* previous = nullptr;
+    int previousSize = 0;
+    for (const auto& [size, share] : bySize) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        if (share.levels == 0) {
+            continue;
+        }
+        // Compared as fractions: forced / levels > previous forced / previous levels.
+        if (previous && previousSize == size - 1 &&
+            static_cast<long>(share.forced) * previous->levels >
+                static_cast<long>(previous->forced) * share.levels) {
+            faults.push_back(name + ": " + percentText(share.forced, share.levels) +
+                             " need forced moves only, a larger share than at " +
+                             std::to_string(previousSize) + "x" + std::to_string(previousSize));
+        }
+        if (size >= PackGoals::kFewForcedFromSize &&
+            100 * share.forced > PackGoals::kMostForcedPercent * share.levels) {
+            faults.push_back(name + ": " + percentText(share.forced, share.levels) +
+                             " need forced moves only, more than " +
+                             std::to_string(PackGoals::kMostForcedPercent) + "%");
+        }
+        previous = &share;
+        previousSize = size;
     }
     return faults;
 }

@@ -1,14 +1,24 @@
-// PackGoals: how a shipped pack climbs: easy levels first, levels that need lookahead last,
-// scores and pairs that never fall, and on the large boards most levels solvable without the
-// uniqueness argument.
+// PackGoals: how a shipped pack climbs and looks: levels that need forced moves only at the
+// start, a middle band of region rules, levels that need lookahead last, scores and pairs that
+// never fall, harder packs on larger boards, and the looks of levels made by hand.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include "levelgen/variety.h"
 
 namespace levelgen {
 
 struct PackGoals {
+    // A pack holds this many levels; from kFullFromSize up, exactly this many. Below, as many
+    // as there are unlike levels, but at least leastLevels.
+    static constexpr int kMostLevels = 150;
+    static constexpr int kFullFromSize = 7;
+    static int leastLevels(int size) {
+        return size >= kFullFromSize ? kMostLevels : size == 6 ? 100 : 40;
+    }
     // The first levels of a pack need no lookahead (tier 2 at most).
     static constexpr int kEasyFirst = 10;
     static constexpr int kEasiestTier = 2;
@@ -19,6 +29,26 @@ struct PackGoals {
     // argument.
     static constexpr int kWithoutFromSize = 10;
     static constexpr int kWithoutTenths = 8;
+    // From this board size up, the slope: levels that need forced moves only (tier 1) in the
+    // first fifth alone, and no level more than one tier below the one before it.
+    static constexpr int kSlopeFromSize = 6;
+    // From this board size up, a middle band of at least this share (in percent) at tier 2.
+    // (6x6 has hardly a dozen unlike levels that need the region rules but no lookahead.)
+    static constexpr int kMiddleBandFromSize = 7;
+    static constexpr int kLeastTierTwoPercent = 15;
+    // From this board size up, the first level needs tier 2.
+    static constexpr int kOpenAtTwoFromSize = 10;
+    // From this board size up, the tier-1 share (in percent) is at most this.
+    static constexpr int kFewForcedFromSize = 13;
+    static constexpr int kMostForcedPercent = 15;
+    // Looks: at most half of a pack's levels at any one variety limit, and from this board size
+    // up at least this share (in percent) with a symmetric dot layout.
+    static constexpr int kSymmetricFromSize = 8;
+    static constexpr int kLeastSymmetricPercent = 10;
+
+    // The tier-1 levels a generated pack of `levels` opens with: a share that falls with the
+    // board size, none from kOpenAtTwoFromSize up. (-1: below kSlopeFromSize, not set.)
+    static int forcedLevels(int size, int levels);
 };
 
 // One graded level of a pack, as the climb sees it.
@@ -29,10 +59,23 @@ struct ClimbStep {
     int score = 0;
     int tier = 0;  // with the uniqueness argument
     bool solvedWithout = false;
+    LevelLooks looks;
 };
 
 // What breaks the goals, one message a fault ("level 12 has fewer pairs ..."), for the graded
 // levels of a pack in order (levels that failed their own checks left out).
 std::vector<std::string> climbFaults(const std::vector<ClimbStep>& levels, int packLevels);
+
+// Why a shipped pack of that board size may not hold that many levels ("" when it may).
+std::string packSizeFault(int size, int packLevels);
+
+// The tier-1 levels and all levels of the packs of one mode, by board size.
+struct ForcedShare {
+    int forced = 0;
+    int levels = 0;
+};
+// What breaks the rise across sizes: the tier-1 share never grows from one size to the next,
+// and is small on the largest boards.
+std::vector<std::string> riseFaults(const std::map<int, ForcedShare>& bySize);
 
 }  // namespace levelgen

@@ -35,7 +35,8 @@ std::vector<int> neighboursOn(int size, int cell) {
 }
 
 // Bridges off the edge whose four neighbours are ordinary cells no other bridge uses.
-std::vector<int> placeBridges(int size, Rng& rng) {
+// On a symmetric cover, each bridge comes with its half turn.
+std::vector<int> placeBridges(int size, bool symmetric, Rng& rng) {
     std::vector<int> interior;
     for (int cell = 0; cell < size * size; ++cell) {
         int row = cell / size;
@@ -49,24 +50,36 @@ std::vector<int> placeBridges(int size, Rng& rng) {
     std::vector<int> bridges;
     std::vector<char> used(size * size, 0);
     for (int cell : interior) {
-        if (static_cast<int>(bridges.size()) == wanted) {
+        if (static_cast<int>(bridges.size()) >= wanted) {
             break;
         }
-        std::vector<int> around = neighboursOn(size, cell);
-        around.push_back(cell);
-        bool clear = true;
+        const int image = size * size - 1 - cell;
+        std::vector<int> placed = {cell};
+        if (symmetric && image != cell) {
+            placed.push_back(image);
+        }
+        std::vector<int> around;
+        for (int b : placed) {
+            around.push_back(b);
+            for (int c : neighboursOn(size, b)) {
+                around.push_back(c);
+            }
+        }
+        std::sort(around.begin(), around.end());
+        bool clear = std::adjacent_find(around.begin(), around.end()) == around.end();
         for (int c : around) {
             clear = clear && !used[c];
         }
         std::vector<int> trial = bridges;
-        trial.push_back(cell);
-        if (!clear || !checkBridges(size, trial).empty()) {
+        trial.insert(trial.end(), placed.begin(), placed.end());
+        if (!clear || static_cast<int>(trial.size()) > std::max(wanted, 2) ||
+            !checkBridges(size, trial).empty()) {
             continue;
         }
         for (int c : around) {
             used[c] = 1;
         }
-        bridges.push_back(cell);
+        bridges = trial;
     }
     return bridges;
 }
@@ -85,17 +98,27 @@ std::vector<int> PathCover::neighbours(int cell) const {
     return neighboursOn(size_, cell);
 }
 
-// Each bridge starts with a straight piece of three cells on either axis, and the rest grows
-// from the most hemmed-in free cells.
 std::optional<PathCover> PathCover::start(int size, bool withBridges, Rng& rng) {
+    return cover(size, withBridges, false, rng);
+}
+
+std::optional<PathCover> PathCover::startSymmetric(int size, bool withBridges, Rng& rng) {
+    return cover(size, withBridges, true, rng);
+}
+
+// Each bridge starts with a straight piece of three cells on either axis, and the rest grows
+// from the most hemmed-in free cells. On a symmetric cover every piece is laid together with its
+// half turn, and the centre of an odd board gets a piece of its own.
+std::optional<PathCover> PathCover::cover(int size, bool withBridges, bool symmetric, Rng& rng) {
     std::vector<int> bridges;
     if (withBridges) {
-        bridges = placeBridges(size, rng);
+        bridges = placeBridges(size, symmetric, rng);
         if (bridges.empty()) {
             return std::nullopt;
         }
     }
     PathCover cover(size, bridges, {});
+    cover.symmetric_ = symmetric;
     const int cells = size * size;
     std::vector<char> taken(cells, 0);
     std::vector<Path>& paths = cover.paths_;
@@ -106,6 +129,28 @@ std::optional<PathCover> PathCover::start(int size, bool withBridges, Rng& rng) 
             taken[c] = 1;
         }
     }
+    const int centre = size % 2 == 1 ? cells / 2 : -1;
+    if (symmetric && centre >= 0 && !taken[centre]) {
+        const int step = rng.below(2) ? 1 : size;
+        for (int along : {step, step == 1 ? size : 1}) {
+            if (!taken[centre - along] && !taken[centre + along]) {
+                paths.push_back({centre - along, centre, centre + along});
+                for (int c : paths.back()) {
+                    taken[c] = 1;
+                }
+                break;
+            }
+        }
+        if (!taken[centre]) {
+            return std::nullopt;
+        }
+    }
+    auto take = [&](int cell) {
+        taken[cell] = 1;
+        if (symmetric) {
+            taken[cover.turned(cell)] = 1;
+        }
+    };
     auto freeDegree = [&](int cell) {
         int degree = 0;
         for (int n : cover.neighbours(cell)) {
@@ -139,7 +184,7 @@ std::optional<PathCover> PathCover::start(int size, bool withBridges, Rng& rng) 
     }
     for (int first = mostHemmed(all); first >= 0; first = mostHemmed(all)) {
         Path path{first};
-        taken[first] = 1;
+        take(first);
         int length = rng.between(3, 5);
         while (static_cast<int>(path.size()) < length) {
             int next = mostHemmed(cover.neighbours(path.back()));
@@ -150,10 +195,20 @@ std::optional<PathCover> PathCover::start(int size, bool withBridges, Rng& rng) 
             if (next < 0) {
                 break;
             }
-            taken[next] = 1;
+            take(next);
             path.push_back(next);
         }
         paths.push_back(path);
+        if (symmetric) {
+            Path image;
+            for (int cell : path) {
+                image.push_back(cover.turned(cell));
+            }
+            paths.push_back(image);
+        }
+    }
+    if (symmetric) {
+        return cover.placeLonePairs() ? std::optional<PathCover>(cover) : std::nullopt;
     }
     // A lone cell joins a neighbouring path's end, or splits a path running past it.
     for (size_t lone = 0; lone < paths.size(); ++lone) {
@@ -244,19 +299,136 @@ bool PathCover::badJoin(const Path& joined) const {
     return false;
 }
 
+// A lone cell and its half turn join the ends of neighbouring pipes that are half turns of
+// each other; false when some lone cell has no such neighbour.
+bool PathCover::placeLonePairs() {
+    for (size_t lone = 0; lone < paths_.size(); ++lone) {
+        if (paths_[lone].size() != 1) {
+            continue;
+        }
+        const int cell = paths_[lone][0];
+        const int image = turned(cell);
+        bool placed = false;
+        for (int n : neighbours(cell)) {
+            for (size_t p = 0; p < paths_.size() && !placed; ++p) {
+                Path& path = paths_[p];
+                if (path.size() < 2 || (path.front() != n && path.back() != n)) {
+                    continue;
+                }
+                if (path.front() == n) {
+                    path.insert(path.begin(), cell);
+                } else {
+                    path.push_back(cell);
+                }
+                placed = true;
+            }
+            if (!placed) {
+                continue;
+            }
+            for (Path& path : paths_) {
+                if (path.size() >= 2 && path.front() == turned(n)) {
+                    path.insert(path.begin(), image);
+                    break;
+                }
+                if (path.size() >= 2 && path.back() == turned(n)) {
+                    path.push_back(image);
+                    break;
+                }
+            }
+            break;
+        }
+        if (!placed) {
+            return false;
+        }
+        for (Path& path : paths_) {
+            if (path.size() == 1 && (path[0] == cell || path[0] == image)) {
+                path.clear();
+            }
+        }
+    }
+    paths_.erase(
+        std::remove_if(paths_.begin(), paths_.end(), [](const Path& p) { return p.empty(); }),
+        paths_.end());
+    return isSymmetric();
+}
+
+bool PathCover::isSymmetric() const {
+    std::vector<int> pathOf(size_ * size_, -1);
+    for (size_t k = 0; k < paths_.size(); ++k) {
+        for (int cell : paths_[k]) {
+            if (!isBridge(cell)) {
+                pathOf[cell] = static_cast<int>(k);
+            }
+        }
+    }
+    for (const Path& path : paths_) {
+        const int other = pathOf[turned(path.front())];
+        if (other < 0 || paths_[other].size() != path.size()) {
+            return false;
+        }
+        const Path& image = paths_[other];
+        bool forward = true;
+        bool backward = true;
+        for (size_t i = 0; i < path.size(); ++i) {
+            forward = forward && image[i] == turned(path[i]);
+            backward = backward && image[path.size() - 1 - i] == turned(path[i]);
+        }
+        if (!forward && !backward) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The end `e` of a path P takes a neighbour x of path Q (Q = A x B): P grows by x and one side
 // of Q, and Q keeps the other side. On P itself the step turns P's tail around (a backbite).
 // Bridges are never split or entered sideways.
 bool PathCover::step(bool mayJoin, Rng& rng) {
+    const Path& path = paths_[rng.below(static_cast<uint32_t>(paths_.size()))];
+    const int end = rng.below(2) ? path.front() : path.back();
+    std::vector<int> around = neighbours(end);
+    const int x = around[rng.below(static_cast<uint32_t>(around.size()))];
+    int keep = -1;
+    for (const Path& other : paths_) {
+        auto found = std::find(other.begin(), other.end(), x);
+        if (found == other.end() || &other == &path) {
+            continue;
+        }
+        const size_t at = static_cast<size_t>(found - other.begin());
+        if (rng.below(2) == 0) {
+            keep = at > 0 ? other[at - 1] : -1;
+        } else {
+            keep = at + 1 < other.size() ? other[at + 1] : -1;
+        }
+        break;
+    }
+    const Move move{end, x, keep};
+    if (!symmetric_) {
+        return apply(move, mayJoin);
+    }
+    const std::vector<Path> before = paths_;
+    const Move image{turned(end), turned(x), keep < 0 ? -1 : turned(keep)};
+    if (apply(move, mayJoin) && (isSymmetric() || (apply(image, mayJoin) && isSymmetric()))) {
+        return true;
+    }
+    paths_ = before;
+    return false;
+}
+
+bool PathCover::apply(const Move& move, bool mayJoin) {
     std::vector<Path>& paths = paths_;
-    size_t p = rng.below(static_cast<uint32_t>(paths.size()));
+    size_t p = 0;
+    while (p < paths.size() && paths[p].front() != move.end && paths[p].back() != move.end) {
+        ++p;
+    }
+    if (p == paths.size() || !adjacent(move.end, move.x)) {
+        return false;
+    }
     Path grown = paths[p];
-    if (rng.below(2)) {
+    if (grown.back() != move.end) {
         std::reverse(grown.begin(), grown.end());
     }
-    int end = grown.back();
-    std::vector<int> around = neighbours(end);
-    int x = around[rng.below(static_cast<uint32_t>(around.size()))];
+    const int x = move.x;
     if (isBridge(x) || x == grown[grown.size() - 2]) {
         return false;
     }
@@ -268,6 +440,9 @@ bool PathCover::step(bool mayJoin, Rng& rng) {
             at = static_cast<size_t>(found - paths[q].begin());
             break;
         }
+    }
+    if (q == paths.size()) {
+        return false;
     }
     if (q == p) {
         // grown = v1 .. vk=x .. vn=end: becomes v1 .. vk vn .. v(k+1).
@@ -283,9 +458,19 @@ bool PathCover::step(bool mayJoin, Rng& rng) {
         return true;
     }
     const Path& other = paths[q];
+    bool keepBefore = false;
+    if (move.keep < 0) {
+        if (at != 0 && at + 1 != other.size()) {
+            return false;
+        }
+        keepBefore = at == 0;
+    } else if (at > 0 && other[at - 1] == move.keep) {
+        keepBefore = true;
+    } else if (at + 1 >= other.size() || other[at + 1] != move.keep) {
+        return false;
+    }
     Path before(other.begin(), other.begin() + static_cast<long>(at));
     Path after(other.begin() + static_cast<long>(at) + 1, other.end());
-    bool keepBefore = rng.below(2) == 0;
     Path taken = keepBefore ? after : Path(before.rbegin(), before.rend());
     Path kept = keepBefore ? before : after;
     if (kept.empty() && !mayJoin) {
@@ -311,42 +496,64 @@ bool PathCover::step(bool mayJoin, Rng& rng) {
     return true;
 }
 
-bool PathCover::join(Rng& rng) {
-    struct Joint {
-        size_t p;
-        size_t q;
-        bool reverseP;
-        bool reverseQ;
+bool PathCover::joinAt(int a, int b) {
+    auto endingAt = [&](int cell) {
+        for (size_t p = 0; p < paths_.size(); ++p) {
+            if (paths_[p].front() == cell || paths_[p].back() == cell) {
+                return p;
+            }
+        }
+        return paths_.size();
     };
-    std::vector<Joint> joints;
+    const size_t p = endingAt(a);
+    const size_t q = endingAt(b);
+    if (p == paths_.size() || q == paths_.size() || p == q || !adjacent(a, b)) {
+        return false;
+    }
+    Path joined = paths_[p];
+    if (joined.back() != a) {
+        std::reverse(joined.begin(), joined.end());
+    }
+    Path tail = paths_[q];
+    if (tail.front() != b) {
+        std::reverse(tail.begin(), tail.end());
+    }
+    joined.insert(joined.end(), tail.begin(), tail.end());
+    if (badJoin(joined)) {
+        return false;
+    }
+    paths_[p] = joined;
+    paths_.erase(paths_.begin() + static_cast<long>(q));
+    return true;
+}
+
+bool PathCover::join(Rng& rng) {
+    // Pairs of pipe ends side by side, on two pipes.
+    std::vector<std::pair<int, int>> joints;
     for (size_t p = 0; p < paths_.size(); ++p) {
         for (size_t q = p + 1; q < paths_.size(); ++q) {
-            for (int ends = 0; ends < 4; ++ends) {
-                // P's last cell meets Q's first, after turning either round as needed.
-                int a = ends & 1 ? paths_[p].front() : paths_[p].back();
-                int b = ends & 2 ? paths_[q].back() : paths_[q].front();
-                if (adjacent(a, b)) {
-                    joints.push_back({p, q, (ends & 1) != 0, (ends & 2) != 0});
+            for (int a : {paths_[p].back(), paths_[p].front()}) {
+                for (int b : {paths_[q].front(), paths_[q].back()}) {
+                    if (adjacent(a, b)) {
+                        joints.emplace_back(a, b);
+                    }
                 }
             }
         }
     }
     rng.shuffle(joints);
-    for (const Joint& joint : joints) {
-        Path joined = paths_[joint.p];
-        if (joint.reverseP) {
-            std::reverse(joined.begin(), joined.end());
+    for (const auto& [a, b] : joints) {
+        if (!symmetric_) {
+            if (joinAt(a, b)) {
+                return true;
+            }
+            continue;
         }
-        Path tail = paths_[joint.q];
-        if (joint.reverseQ) {
-            std::reverse(tail.begin(), tail.end());
-        }
-        joined.insert(joined.end(), tail.begin(), tail.end());
-        if (!badJoin(joined)) {
-            paths_[joint.p] = joined;
-            paths_.erase(paths_.begin() + static_cast<long>(joint.q));
+        const std::vector<Path> before = paths_;
+        if (joinAt(a, b) && (isSymmetric() || (joinAt(turned(a), turned(b)) && isSymmetric()))) {
             return true;
         }
+        paths_ = before;
     }
     return false;
 }

@@ -152,41 +152,121 @@ std::string checkVariety(const Level& level) {
     return "";
 }
 
-int varietyExcess(const Level& level) {
-    const Spread spread = spreadOf(level);
-    int excess = std::max(0, spread.mostBorder - spread.borderLimit()) +
+namespace {
+
+int excessOf(const Spread& spread, int cells, int slack) {
+    int excess = std::max(0, spread.mostBorder - spread.borderLimit() + slack) +
                  std::max(0, spread.inRuns - spread.runsLimit()) +
-                 std::max(0, spread.straight - spread.straightLimit());
+                 std::max(0, spread.straight - spread.straightLimit() + slack);
     if (spread.boardShareCounts) {
-        excess += std::max(0, spread.mostCells - spread.cellsLimit(level.cells()));
+        excess += std::max(0, spread.mostCells - spread.cellsLimit(cells) + slack);
     }
     return excess;
+}
+
+bool onBorder(int size, int cell) {
+    const int row = cell / size;
+    const int column = cell % size;
+    return row == 0 || column == 0 || row == size - 1 || column == size - 1;
+}
+
+// The dots as a set, and whether a turn or mirror maps them onto themselves.
+bool symmetricDots(const Level& level) {
+    std::vector<char> dot(level.cells(), 0);
+    for (const std::vector<int>& path : level.paths) {
+        if (!path.empty()) {
+            dot[path.front()] = 1;
+            dot[path.back()] = 1;
+        }
+    }
+    for (int t = 1; t < kSymmetries; ++t) {
+        bool same = true;
+        for (int cell = 0; cell < level.cells() && same; ++cell) {
+            same = !dot[cell] || dot[transformCell(level.size, t, cell)];
+        }
+        if (same) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int varietyExcess(const Level& level) {
+    return excessOf(spreadOf(level), level.cells(), 0);
+}
+
+int mostBorderDots(int size, int dots) {
+    const int border = 4 * (size - 1);
+    return 5 * border * dots / (4 * size * size);
+}
+
+LevelLooks looksOf(const Level& level) {
+    const Spread spread = spreadOf(level);
+    LevelLooks looks;
+    for (const std::vector<int>& path : level.paths) {
+        if (path.empty()) {
+            continue;
+        }
+        looks.dots += 2;
+        looks.borderDots += onBorder(level.size, path.front()) + onBorder(level.size, path.back());
+    }
+    looks.atStraightCap = spread.straight == spread.straightLimit();
+    looks.atBorderCap = spread.mostBorder == spread.borderLimit();
+    looks.atBoardCap =
+        spread.boardShareCounts && spread.mostCells == spread.cellsLimit(level.cells());
+    looks.symmetricDots = symmetricDots(level);
+    return looks;
+}
+
+int walkExcess(const Level& level, bool underCaps) {
+    int excess = excessOf(spreadOf(level), level.cells(), underCaps ? 1 : 0);
+    int dots = 0;
+    int border = 0;
+    for (const std::vector<int>& path : level.paths) {
+        dots += 2;
+        border += onBorder(level.size, path.front()) + onBorder(level.size, path.back());
+    }
+    return excess + std::max(0, border - mostBorderDots(level.size, dots));
 }
 
 LevelShape::LevelShape(const Level& level) : size_(level.size) {
     const int cells = level.cells();
     const size_t words = (2 * static_cast<size_t>(cells) + 63) / 64;
-    edges_.assign(words, 0);
-    dots_.assign(words, 0);
-    auto set = [](Bits& bits, int index, int& count) {
+    for (int t = 0; t < kSymmetries; ++t) {
+        edges_[t].assign(words, 0);
+        dots_[t].assign(words, 0);
+    }
+    auto set = [](Bits& bits, int index) {
         uint64_t bit = uint64_t{1} << (index % 64);
         uint64_t& word = bits[static_cast<size_t>(index) / 64];
-        count += (word & bit) == 0;
+        const bool fresh = (word & bit) == 0;
         word |= bit;
+        return fresh;
     };
+    auto seen = [&](int t, int cell) { return transformCell(size_, t, cell); };
     for (const std::vector<int>& path : level.paths) {
         if (path.empty()) {
             continue;
         }
         for (int cell : {path.front(), path.back()}) {
-            if (cell >= 0 && cell < cells) {
-                set(dots_, cell, dotCount_);
+            if (cell < 0 || cell >= cells) {
+                continue;
+            }
+            dotCount_ += set(dots_[0], cell);
+            for (int t = 1; t < kSymmetries; ++t) {
+                set(dots_[t], seen(t, cell));
             }
         }
         for (size_t i = 1; i < path.size(); ++i) {
             const int slot = edgeSlot(cells, path[i - 1], path[i]);
-            if (slot >= 0) {
-                set(edges_, slot, edgeCount_);
+            if (slot < 0 || path[i - 1] < 0 || path[i] < 0) {
+                continue;
+            }
+            edgeCount_ += set(edges_[0], slot);
+            for (int t = 1; t < kSymmetries; ++t) {
+                set(edges_[t], edgeSlot(cells, seen(t, path[i - 1]), seen(t, path[i])));
             }
         }
     }
@@ -203,16 +283,33 @@ std::string LevelShape::alikeTo(const LevelShape& other) const {
         }
         return count;
     };
+    auto how = [](int t) { return t == 0 ? std::string() : " turned or mirrored"; };
     const int edges = std::max(edgeCount_, other.edgeCount_);
     const int dots = std::max(dotCount_, other.dotCount_);
-    const int sameEdges = shared(edges_, other.edges_);
+    // The closest match over the symmetries, as drawn first.
+    int sameEdges = -1;
+    int edgesBy = 0;
+    int sameDots = -1;
+    int dotsBy = 0;
+    for (int t = 0; t < kSymmetries; ++t) {
+        const int e = shared(edges_[0], other.edges_[t]);
+        const int d = shared(dots_[0], other.dots_[t]);
+        if (e > sameEdges) {
+            sameEdges = e;
+            edgesBy = t;
+        }
+        if (d > sameDots) {
+            sameDots = d;
+            dotsBy = t;
+        }
+    }
     if (10 * sameEdges >= kAlike * edges) {
         return "shares " + std::to_string(sameEdges) + " of " + std::to_string(edges) +
-               " solution edges";
+               " solution edges" + how(edgesBy);
     }
-    const int sameDots = shared(dots_, other.dots_);
     if (10 * sameDots >= kAlike * dots) {
-        return "shares " + std::to_string(sameDots) + " of " + std::to_string(dots) + " dot cells";
+        return "shares " + std::to_string(sameDots) + " of " + std::to_string(dots) + " dot cells" +
+               how(dotsBy);
     }
     return "";
 }

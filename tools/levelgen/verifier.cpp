@@ -36,6 +36,7 @@ struct LevelResult {
     double proofSeconds = 0;
     std::string key;
     std::optional<LevelShape> shape;
+    LevelLooks looks;
 };
 
 // Everything about one level that needs no other level.
@@ -110,11 +111,12 @@ LevelResult checkLevel(const std::string& line, int mode, int grid) {
     }
     result.key = canonicalKey(level);
     result.shape.emplace(level);
+    result.looks = looksOf(level);
     return result;
 }
 
 // The rules that concern a pack as a whole.
-void checkPack(const PackFile& pack, int mode, const std::vector<LevelResult>& results,
+void checkPack(const PackFile& pack, int mode, bool whole, const std::vector<LevelResult>& results,
                std::vector<std::string>& failures) {
     auto fail = [&](const std::string& reason) { failures.push_back(pack.path + ": " + reason); };
     if (!pack.readable) {
@@ -143,11 +145,18 @@ void checkPack(const PackFile& pack, int mode, const std::vector<LevelResult>& r
         const LevelResult& r = results[i];
         if (r.shape) {
             climb.push_back({static_cast<int>(i), r.size, r.pairs, r.grade.with.score,
-                             r.grade.with.tier, r.grade.without.solved()});
+                             r.grade.with.tier, r.grade.without.solved(), r.looks});
         }
     }
     for (const std::string& fault : climbFaults(climb, static_cast<int>(results.size()))) {
         fail(fault);
+    }
+    const int grid = gridOfPack(pack.path);
+    if (whole && grid >= 0 && mode >= 0) {
+        std::string fault = packSizeFault(grid + LevelCheck::kMinSize, lines);
+        if (!fault.empty()) {
+            fail(fault);
+        }
     }
     std::map<std::string, int> seen;
     for (size_t i = 0; i < results.size(); ++i) {
@@ -183,6 +192,26 @@ void checkAlike(const std::vector<PackFile>& packs, const std::vector<LevelTask>
                                        why + ")");
                 }
             }
+        }
+    }
+}
+
+// Per mode, packs of larger boards need forced moves only no more often than smaller ones.
+void checkRise(const std::vector<int>& modes, const std::vector<LevelTask>& tasks,
+               const std::vector<LevelResult>& results, std::vector<std::string>& failures) {
+    std::map<int, std::map<int, ForcedShare>> byMode;
+    for (size_t t = 0; t < tasks.size(); ++t) {
+        const int mode = modes[tasks[t].pack];
+        if (mode < 0 || !results[t].shape) {
+            continue;
+        }
+        ForcedShare& share = byMode[mode][results[t].size];
+        share.forced += results[t].grade.with.tier == 1;
+        ++share.levels;
+    }
+    for (const auto& [mode, bySize] : byMode) {
+        for (const std::string& fault : riseFaults(bySize)) {
+            failures.push_back(std::string(mode == 0 ? "Classic " : "Bridge ") + fault);
         }
     }
 }
@@ -257,9 +286,12 @@ VerifyReport verifyPacks(const std::vector<std::string>& paths, const VerifyOpti
             ++t;
         }
         report.levels += static_cast<int>(ofPack.size());
-        checkPack(packs[p], modes[p], ofPack, report.failures);
+        checkPack(packs[p], modes[p], options.wholePacks, ofPack, report.failures);
     }
     checkAlike(packs, tasks, results, report.failures);
+    if (options.wholePacks) {
+        checkRise(modes, tasks, results, report.failures);
+    }
     return report;
 }
 

@@ -13,6 +13,9 @@ struct VerifyOptions {
     // -1: taken from the pack's folder ("1" is mode 0, "2" mode 1), unchecked otherwise.
     int mode = -1;
     int threads = 1;
+    // Whole shipped packs: their level counts and the rise of difficulty across board sizes
+    // count too (false for slices of packs).
+    bool wholePacks = true;
     std::function<void(int done, int total)> progress;
 };
 
