@@ -52,6 +52,7 @@ TEST(GeneratorTest, SameLevelsForAnyThreadsAndEveryRuleKept) {
         }
     }
     EXPECT_EQ(climbFaults(climb, static_cast<int>(climb.size())), std::vector<std::string>{});
+    EXPECT_EQ(shareFaults(climb), std::vector<std::string>{});
 }
 
 }  // namespace

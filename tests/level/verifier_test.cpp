@@ -37,7 +37,8 @@ Lines shippedLines(int folder, size_t count, int grid = 0) {
     PackFile pack =
         PackFile::read(std::string(DOTWEAVE_SOURCE_DIR) + "/assets/" + std::to_string(folder) +
                        "/levelpack_" + std::to_string(grid) + ".txt");
-    EXPECT_GE(pack.lines.size(), count);
+    // Small boards' packs hold at least 40 levels.
+    EXPECT_GE(pack.lines.size(), std::min<size_t>(count, 40));
     pack.lines.resize(std::min(count, pack.lines.size()));
     return pack.lines;
 }
@@ -320,7 +321,11 @@ TEST(ClimbTest, NamesEveryFault) {
         for (int i = 0; i < c.stuckWithout; ++i) {
             steps[i].solvedWithout = false;
         }
-        EXPECT_EQ(climbFaults(steps, 20), c.faults) << c.what;
+        std::vector<std::string> faults = climbFaults(steps, 20);
+        for (const std::string& fault : shareFaults(steps)) {
+            faults.push_back(fault);
+        }
+        EXPECT_EQ(faults, c.faults) << c.what;
     }
 }
 

@@ -25,6 +25,10 @@ constexpr int64_t kProofBudget = 200000;
 // Grading work (assumptions tried, and one per grading) a stream may spend on its walks, and
 // the walks it may start: plenty for a level, bounded so that no stream can stall a pack.
 constexpr int64_t kEffortPerStream = 2000000;
+// On the small boards, whose packs take what the supply allows, most streams that fail would
+// fail anyway: a quarter of the effort, and a bound on the streams.
+constexpr int64_t kEffortPerSmallStream = 500000;
+constexpr int kMostSmallStreamsPerLevel = 26;
 constexpr int kWalksPerStream = 200;
 // Accepted steps between two looks at whether a walk's level is hard enough yet.
 constexpr int kStepsBetweenLooks = 8;
@@ -336,7 +340,8 @@ public:
                              c.grade.with.tier, c.grade.without.solved(), entry->looks});
             levels.push_back(c.level);
         }
-        if (taken() != count_ || !climbFaults(climb, count_).empty()) {
+        if (taken() != count_ || !climbFaults(climb, count_).empty() ||
+            !shareFaults(climb).empty()) {
             if (std::getenv("LEVELGEN_DEBUG")) {
                 for (const std::string& f : climbFaults(climb, count_)) {
                     std::fprintf(stderr, "debug: %s\n", f.c_str());
@@ -483,7 +488,7 @@ std::vector<Level> generateLevels(const GenerateOptions& options) {
         Rng rng = Rng::forStream(options.seed, stream);
         const double place = (static_cast<double>(stream % options.count) + 0.5) / options.count;
         const Aim aim = aimAt(size, place, stream);
-        int64_t effort = kEffortPerStream;
+        int64_t effort = size < PackGoals::kFullFromSize ? kEffortPerSmallStream : kEffortPerStream;
         for (int walk = 0; walk < kWalksPerStream && effort > 0; ++walk) {
             if (std::optional<Candidate> candidate =
                     makeCandidate(size, bridges, aim, rng, effort)) {
@@ -497,10 +502,11 @@ std::vector<Level> generateLevels(const GenerateOptions& options) {
     std::vector<std::optional<Candidate>> pool;
     // Small boards have room for few levels unlike each other, so their pools grow large.
     size_t wanted = static_cast<size_t>(options.count) * 3 / 2;
-    const size_t mostStreams = static_cast<size_t>(options.count) * 100;
     // Below this size a pack holds what the supply allows: once half as many streams again add
     // hardly any unlike level, the largest pack that meets the goals is taken.
     const bool bySupply = size < PackGoals::kFullFromSize;
+    const size_t mostStreams =
+        static_cast<size_t>(options.count) * (bySupply ? kMostSmallStreamsPerLevel : 100);
     const int step = options.mode == 0 ? 10 : 1;
     size_t lastKept = 0;
     std::atomic<int> done{0};

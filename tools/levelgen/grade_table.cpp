@@ -54,8 +54,8 @@ std::string packTitle(const std::string& path, int size) {
 std::string gradeTable(const std::vector<PackGrades>& packs) {
     std::string table =
         "| Pack | Levels | Pairs | Tier 1 | Tier 2 | Tier 3 | Beyond | Tier <= 3 without 2x2 | "
-        "First 10 | Last 10 | Score |\n"
-        "|---|---|---|---|---|---|---|---|---|---|---|\n";
+        "First 10 | Last 10 | Score | Dots on the border | Symmetric |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const PackGrades& pack : packs) {
         const std::vector<LevelGrade>& levels = pack.levels;
         const size_t n = levels.size();
@@ -89,12 +89,27 @@ std::string gradeTable(const std::vector<PackGrades>& packs) {
                               : "-";
         char percent[16];
         std::snprintf(percent, sizeof percent, "%.0f%%", n ? 100.0 * without / n : 0.0);
+        // Dots on the border against the border's share of the cells, and symmetric layouts.
+        int dots = 0;
+        int borderDots = 0;
+        int symmetric = 0;
+        for (const LevelLooks& looks : pack.looks) {
+            dots += looks.dots;
+            borderDots += looks.borderDots;
+            symmetric += looks.symmetricDots;
+        }
+        const int cells = pack.size * pack.size;
+        char border[48];
+        std::snprintf(border, sizeof border, "%.0f%% (border %.0f%%)",
+                      dots ? 100.0 * borderDots / dots : 0.0,
+                      cells ? 100.0 * 4 * (pack.size - 1) / cells : 0.0);
         table += "| " + packTitle(pack.path, pack.size) + " | " + std::to_string(n) + " | " +
                  std::to_string(minPairs) + "-" + std::to_string(maxPairs) + " | " +
                  std::to_string(tiers[1]) + " | " + std::to_string(tiers[2]) + " | " +
                  std::to_string(tiers[3]) + " | " + std::to_string(tiers[0]) + " | " +
                  std::to_string(without) + " (" + percent + ") | " + tierRange(0, ten) + " | " +
-                 tierRange(n - ten, n) + " | " + score + " |\n";
+                 tierRange(n - ten, n) + " | " + score + " | " + border + " | " +
+                 std::to_string(symmetric) + " |\n";
     }
     return table;
 }

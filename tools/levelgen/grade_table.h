@@ -7,6 +7,7 @@
 
 #include "levelgen/grader.h"
 #include "levelgen/level.h"
+#include "levelgen/variety.h"
 
 namespace levelgen {
 
@@ -25,6 +26,7 @@ struct PackGrades {
     std::string path;
     int size = 0;
     std::vector<LevelGrade> levels;
+    std::vector<LevelLooks> looks;  // one for each level, or none
 };
 
 // One line per level: its tier with and without the uniqueness argument, its score and the

@@ -19,6 +19,7 @@
 #include "levelgen/progress.h"
 #include "levelgen/puzzle_solver.h"
 #include "levelgen/rules.h"
+#include "levelgen/variety.h"
 #include "levelgen/verifier.h"
 
 using namespace levelgen;
@@ -324,6 +325,7 @@ int grade(const std::vector<std::string>& args) {
         }
         packs[p].path = paths[p];
         packs[p].levels.resize(files[p].lines.size());
+        packs[p].looks.resize(files[p].lines.size());
         faults[p].resize(files[p].lines.size());
         for (size_t i = 0; i < files[p].lines.size(); ++i) {
             tasks.emplace_back(p, i);
@@ -342,6 +344,7 @@ int grade(const std::vector<std::string>& args) {
             std::string fault = ungradable(files[p].lines[i], level);
             if (fault.empty()) {
                 packs[p].levels[i] = LevelGrade::of(level);
+                packs[p].looks[i] = looksOf(level);
                 fault = packs[p].levels[i].disagreement();
             } else {
                 fault = "cannot be graded: " + fault;

@@ -32,24 +32,10 @@ std::vector<std::string> climbFaults(const std::vector<ClimbStep>& levels, int p
     const int size = levels[0].size;
     const bool slope = size >= PackGoals::kSlopeFromSize;
     int without = 0;
-    int tierTwo = 0;
-    int borderDots = 0;
-    int dots = 0;
-    int atStraight = 0;
-    int atBorder = 0;
-    int atBoard = 0;
-    int symmetric = 0;
     for (size_t i = 0; i < levels.size(); ++i) {
         const ClimbStep& step = levels[i];
         const std::string name = "level " + std::to_string(step.index);
         without += step.solvedWithout;
-        tierTwo += step.tier == 2;
-        borderDots += step.looks.borderDots;
-        dots += step.looks.dots;
-        atStraight += step.looks.atStraightCap;
-        atBorder += step.looks.atBorderCap;
-        atBoard += step.looks.atBoardCap;
-        symmetric += step.looks.symmetricDots;
         if (i > 0 && step.score < levels[i - 1].score) {
             faults.push_back(name + " is easier than the level before it (score " +
                              std::to_string(step.score) + " after " +
@@ -86,6 +72,32 @@ std::vector<std::string> climbFaults(const std::vector<ClimbStep>& levels, int p
         faults.push_back("only " + std::to_string(without) + " of " + std::to_string(graded) +
                          " levels can be reasoned out without the 2x2 rule, fewer than " +
                          std::to_string(10 * PackGoals::kWithoutTenths) + "%");
+    }
+    return faults;
+}
+
+std::vector<std::string> shareFaults(const std::vector<ClimbStep>& levels) {
+    std::vector<std::string> faults;
+    if (levels.empty()) {
+        return faults;
+    }
+    const int size = levels[0].size;
+    const int graded = static_cast<int>(levels.size());
+    int tierTwo = 0;
+    int borderDots = 0;
+    int dots = 0;
+    int atStraight = 0;
+    int atBorder = 0;
+    int atBoard = 0;
+    int symmetric = 0;
+    for (const ClimbStep& step : levels) {
+        tierTwo += step.tier == 2;
+        borderDots += step.looks.borderDots;
+        dots += step.looks.dots;
+        atStraight += step.looks.atStraightCap;
+        atBorder += step.looks.atBorderCap;
+        atBoard += step.looks.atBoardCap;
+        symmetric += step.looks.symmetricDots;
     }
     if (size >= PackGoals::kMiddleBandFromSize &&
         100 * tierTwo < PackGoals::kLeastTierTwoPercent * graded) {

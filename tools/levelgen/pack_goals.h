@@ -69,6 +69,10 @@ std::vector<std::string> climbFaults(const std::vector<ClimbStep>& levels, int p
 // Why a shipped pack of that board size may not hold that many levels ("" when it may).
 std::string packSizeFault(int size, int packLevels);
 
+// What breaks the shares of a whole pack: its middle band, its dots on the border, its levels
+// at the variety limits and its symmetric layouts.
+std::vector<std::string> shareFaults(const std::vector<ClimbStep>& levels);
+
 // The tier-1 levels and all levels of the packs of one mode, by board size.
 struct ForcedShare {
     int forced = 0;

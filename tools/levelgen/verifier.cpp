@@ -151,6 +151,11 @@ void checkPack(const PackFile& pack, int mode, bool whole, const std::vector<Lev
     for (const std::string& fault : climbFaults(climb, static_cast<int>(results.size()))) {
         fail(fault);
     }
+    if (whole) {
+        for (const std::string& fault : shareFaults(climb)) {
+            fail(fault);
+        }
+    }
     const int grid = gridOfPack(pack.path);
     if (whole && grid >= 0 && mode >= 0) {
         std::string fault = packSizeFault(grid + LevelCheck::kMinSize, lines);
