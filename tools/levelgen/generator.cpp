@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <unordered_set>
 
@@ -342,11 +340,6 @@ public:
         }
         if (taken() != count_ || !climbFaults(climb, count_).empty() ||
             !shareFaults(climb).empty()) {
-            if (std::getenv("LEVELGEN_DEBUG")) {
-                for (const std::string& f : climbFaults(climb, count_)) {
-                    std::fprintf(stderr, "debug: %s\n", f.c_str());
-                }
-            }
             return std::nullopt;
         }
         return levels;
@@ -414,10 +407,6 @@ std::optional<std::vector<Level>> selectPack(const std::vector<PoolEntry>& kept,
                 }
             }
             if (mine < wanted) {
-                if (std::getenv("LEVELGEN_DEBUG")) {
-                    std::fprintf(stderr, "debug: segment %d has %d of %d at %d\n", segment, mine,
-                                 wanted, picker.taken());
-                }
                 return std::nullopt;
             }
             continue;
@@ -441,10 +430,6 @@ std::optional<std::vector<Level>> selectPack(const std::vector<PoolEntry>& kept,
         }
         const int spread = wanted - hard;
         if (static_cast<int>(close.size()) < hard || static_cast<int>(below.size()) < spread) {
-            if (std::getenv("LEVELGEN_DEBUG")) {
-                std::fprintf(stderr, "debug: last segment close %zu below %zu\n", close.size(),
-                             below.size());
-            }
             return std::nullopt;
         }
         std::reverse(below.begin(), below.end());
@@ -463,9 +448,6 @@ std::optional<std::vector<Level>> selectPack(const std::vector<PoolEntry>& kept,
             }
             if (at >= static_cast<long>(below.size()) ||
                 static_cast<long>(below.size()) - at < left) {
-                if (std::getenv("LEVELGEN_DEBUG")) {
-                    std::fprintf(stderr, "debug: spread stuck at %d\n", picker.taken());
-                }
                 return std::nullopt;
             }
             picker.take(kept[below[static_cast<size_t>(at)]]);
@@ -522,20 +504,6 @@ std::vector<Level> generateLevels(const GenerateOptions& options) {
         const std::vector<PoolEntry> kept = rankedLevels(pool, options.avoid);
         if (options.batch) {
             options.batch(static_cast<int>(wanted), static_cast<int>(kept.size()));
-        }
-        if (std::getenv("LEVELGEN_DEBUG")) {
-            int tiers[4] = {0, 0, 0, 0};
-            int sym = 0;
-            int none = 0;
-            for (const auto& c : pool) {
-                none += !c;
-            }
-            for (const PoolEntry& e : kept) {
-                ++tiers[e.candidate.grade.with.tier];
-                sym += e.looks.symmetricDots;
-            }
-            std::fprintf(stderr, "debug: failed streams %d, kept tiers %d/%d/%d, symmetric %d\n",
-                         none, tiers[1], tiers[2], tiers[3], sym);
         }
         if (std::optional<std::vector<Level>> levels = selectPack(kept, options.count, size)) {
             return *levels;
