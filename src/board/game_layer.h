@@ -83,7 +83,7 @@ public:
 
 private:
     void addDesign();
-    void addBackgroundNode(uint8_t alpha);
+    void addBackgroundNode(engine::Rgba fill);
     void addPairs();
     // A gesture begins when the touch lands on a dot or a pipe; false when it starts nothing.
     bool beginGesture(const engine::Touch* touch);

@@ -5,6 +5,7 @@
 #include "board/board_dump.h"
 #include "board/game_layer.h"
 #include "common/common.h"
+#include "common/theme.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/automation.h"
@@ -298,13 +299,15 @@ void GamePlayScene::openPause(const char* sound) {
 }
 
 void GamePlayScene::useHint() {
+    // A hint that shows nothing new (no board, or its solution already showing) is not spent.
+    if (gameLayer == nullptr || gameLayer->isHintShown()) {
+        return;
+    }
     int left = engine::Settings::instance().getInt(setting::kHintCount, setting::kHintCountDefault);
     if (left < 1) {
         return;
     }
-    if (gameLayer != nullptr) {
-        gameLayer->showHint();
-    }
+    gameLayer->showHint();
     engine::Settings::instance().setInt(setting::kHintCount, left - 1);
     updateItemHint(left - 1);
 }
@@ -426,8 +429,7 @@ void GamePlayScene::resumeGame() {
 
 void GamePlayScene::updateStyle() {
     int theme = storedTheme();
-    backgroundSprite->setPicture("bg_" + std::to_string(theme + 1) + ".jpg",
-                                 engine::Rect(0, 0, 768, 1366));
+    backgroundSprite->setPicture(themeBackground(theme), engine::Rect(0, 0, 768, 1366));
     if (gameLayer != nullptr) {
         gameLayer->updateStyle();
     }
