@@ -1,9 +1,12 @@
 #include "board/game_layer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "board/ball.h"
 #include "board/bridge.h"
+#include "board/clear_glow.h"
 #include "board/finger_circle.h"
 #include "board/line.h"
 #include "board/round_rect_node.h"
@@ -474,6 +477,48 @@ void GameLayer::showHint() {
 
 bool GameLayer::isHintShown() const {
     return hintLayer != nullptr && hintLayer->isVisible();
+}
+
+void GameLayer::playClearGlow() {
+    if (lastBall == nullptr || lastBall->linesDrawn().empty()) {
+        return;
+    }
+    // A wave from the cell where the last pipe closed: each pipe lights when it reaches its
+    // nearest cell, the closed one first.
+    const int closedAt = lastBall->linesDrawn().back()->getIndex();
+    auto distance = [this, closedAt](const Ball* ball) {
+        int nearest = 2 * size;
+        for (const Line* line : ball->linesDrawn()) {
+            const int cell = line->getIndex();
+            nearest = std::min(nearest, std::abs(cell / size - closedAt / size) +
+                                            std::abs(cell % size - closedAt % size));
+        }
+        return ball == lastBall ? -1 : nearest;
+    };
+    std::vector<std::pair<int, Ball*>> order;
+    for (Ball* ball : balls) {
+        if (!ball->linesDrawn().empty()) {
+            order.emplace_back(distance(ball), ball);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::vector<engine::Node*>> pipes;
+    for (const auto& entry : order) {
+        Ball* ball = entry.second;
+        std::vector<engine::Node*> pictures = {ball, ball->getBallConnect()};
+        for (const Line* line : ball->linesDrawn()) {
+            pictures.push_back(line->getDrawLine());
+        }
+        pipes.push_back(std::move(pictures));
+    }
+    if (auto* glow = ClearGlow::create(pipes)) {
+        addChild(glow);
+    }
+}
+
+int GameLayer::pairCount() const {
+    return static_cast<int>(balls.size() / 2);
 }
 
 Ball* GameLayer::ballWithIndex(int index) const {

@@ -57,6 +57,9 @@ public:
     bool isLevelFinish() const;
     void showHint();
     bool isHintShown() const;
+    // The cleared board lights up, pipe after pipe from the one closed last (ClearGlow).
+    void playClearGlow();
+    int pairCount() const;
     // Rebuilds the background for the stored theme and restyles every dot.
     void updateStyle();
 

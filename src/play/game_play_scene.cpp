@@ -48,7 +48,8 @@ std::string dumpBoard() {
     return "null";
 }
 
-void playButtonSound(const char* file) {
+// Effects follow the sound switch through the effects volume.
+void playEffectOnce(const char* file) {
     engine::Audio::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
@@ -153,14 +154,18 @@ void GamePlayScene::addDesign() {
     bestTimeLabel =
         Common::addLabel(this, "Best Time:000", 30, kCounterColor, {1, 1}, {0.77f * w, 0});
 
-    Row best = DataHelper::Get(mode, grid, level);
-    auto status = best.find("status");
-    if (status != best.end() && status->second.asInt() != -1) {
-        bestMoveLabel->setString("Best Move:" + std::to_string(best["move"].asInt()));
-        bestTimeLabel->setString("Best Time:" + Common::timeToString(best["time"].asInt()));
-    }
+    showBestFigures(DataHelper::Get(mode, grid, level));
     for (engine::Label* label : {moveLabel, bestMoveLabel, timeLabel, bestTimeLabel}) {
         label->setPosition(label->getPositionX(), boardTop + label->getContentSize().height + 20);
+    }
+}
+
+void GamePlayScene::showBestFigures(const Row& record) {
+    auto status = record.find("status");
+    if (status != record.end() && status->second.asInt() != -1) {
+        bestMoveLabel->setString("Best Move:" + std::to_string(intColumn(record, "move")));
+        bestTimeLabel->setString(
+            "Best Time:" + Common::timeToString(static_cast<float>(intColumn(record, "time"))));
     }
 }
 
@@ -295,7 +300,7 @@ void GamePlayScene::openPause(const char* sound) {
     if (auto* pause = PauseLayer::create()) {
         addChild(pause, kPauseZ);
     }
-    playButtonSound(sound);
+    playEffectOnce(sound);
 }
 
 void GamePlayScene::useHint() {
@@ -397,6 +402,8 @@ void GamePlayScene::finishLevel() {
         }
     }
     engine::SceneRunner::instance().getEventDispatcher().removeListenersForNode(this);
+    gameLayer->playClearGlow();
+    playEffectOnce("clear.mp3");
     // On a later frame than the touch that cleared the level.
     runAction(engine::Sequence::create(
         {engine::Delay::create(0), engine::Call::create([this] { finishStep(); })}));
@@ -410,9 +417,12 @@ void GamePlayScene::finishStep() {
     // The record this clear is measured against, before it is stored.
     const Row before = DataHelper::Get(mode, grid, level);
     updateDatabase();
+    showBestFigures(DataHelper::Get(mode, grid, level));
     FirstLevelGuide::levelCleared(mode, grid, level);
+    // As few moves as pairs: each pipe drawn in one go.
+    const bool perfect = gameLayer != nullptr && moveCount == gameLayer->pairCount();
     if (auto* finish = GameFinishLayer::create()) {
-        finish->addDesign(moveCount, time, NewBest::over(before, moveCount, time));
+        finish->addDesign(moveCount, time, NewBest::over(before, moveCount, time), perfect);
         addChild(finish, kFinishZ);
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/layer.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "store/sqlite_helper.h"
 
 class FirstLevelGuide;
 class GameLayer;
@@ -52,6 +53,8 @@ public:
 
 private:
     void rememberLastLevel(int level);
+    // The header's best figures from the level's record, when it has been cleared.
+    void showBestFigures(const Row& record);
     void addGuide();
     void dismissGuide();
     // Takes back the last gesture that changed the pipes.
