@@ -63,6 +63,12 @@ TEST_F(DrawnModelTest, AfterEveryTouchAndUndo) {
         scene.play({script[i]});
         expectBoardShowsModel();
     }
+    // A snapshot taken now comes back whole over whatever was drawn since.
+    const BoardModel::State saved = scene.board->getModel().snapshot();
+    scene.drag({10, 11, 12, 13, 14});
+    ASSERT_TRUE(scene.board->restore(saved));
+    EXPECT_EQ(scene.board->getModel().snapshot(), saved);
+    expectBoardShowsModel();
     while (scene.board->undo()) {
         expectBoardShowsModel();
     }
