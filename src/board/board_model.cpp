@@ -288,8 +288,9 @@ BoardModel::StepResult BoardModel::addLine(int dot, int cell) {
         }
         state_.lastDot = drawn;
     }
-    // Every step, so that a retreat shows crossed pipes again.
-    const Pipe drawnCells = pipe(drawn);
+    // Every step, so that a retreat shows crossed pipes again. Hiding changes only the other
+    // pipes, so the drawn one is read in place.
+    const Pipe& drawnCells = pipe(drawn);
     for (int other = 0; other < dotCount(); ++other) {
         if (other != drawn) {
             hideUnder(other, drawnCells);

@@ -395,6 +395,14 @@ bool GameLayer::undo() {
     return true;
 }
 
+bool GameLayer::restore(const BoardModel::State& state) {
+    if (!model.restore(state)) {
+        return false;
+    }
+    syncPipes();
+    return true;
+}
+
 bool GameLayer::isLevelFinish() const {
     return model.isLevelFinish();
 }

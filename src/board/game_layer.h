@@ -53,6 +53,9 @@ public:
     // tails included, and the move rule's memory of the last pipe drawn with them. The hint
     // stays. False, and nothing changes, when there is nothing to undo or a gesture is on.
     bool undo();
+    // Puts a snapshot of this board's model back and draws it (the undo history stays as it
+    // is). False, and nothing changes, when it does not fit or a gesture is on.
+    bool restore(const BoardModel::State& state);
     // Every pair follows its stored solution (a board without pairs is never finished).
     bool isLevelFinish() const;
     void showHint();

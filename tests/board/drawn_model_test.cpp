@@ -1,6 +1,7 @@
 // The pieces on the board show the board model's pipes after every touch and every undo.
 #include <gtest/gtest.h>
 
+#include "board/bridge.h"
 #include "board_harness.h"
 
 using namespace board_test;
@@ -10,7 +11,7 @@ namespace {
 class DrawnModelTest : public BoardTest {
 protected:
     // Every dot's segments are the model's, in order, each looking as the model says.
-    void expectBoardShowsModel() {
+    void expectBoardShowsModel(bool squaresShown = true) {
         const BoardModel& model = scene.board->getModel();
         const std::vector<Ball*>& balls = scene.board->getBalls();
         ASSERT_EQ(static_cast<int>(balls.size()), model.dotCount());
@@ -29,7 +30,9 @@ protected:
                 EXPECT_EQ(line->getBallOrigin(), balls[dot]);
                 EXPECT_EQ(line->getParent(), scene.board);
                 EXPECT_EQ(line->getBackground()->getParent(), scene.board);
-                EXPECT_FALSE(line->isBackgroundHide());
+                if (squaresShown) {
+                    EXPECT_FALSE(line->isBackgroundHide());
+                }
             }
         }
         // Nothing else of a pipe is left on the board.
@@ -60,12 +63,56 @@ TEST_F(DrawnModelTest, AfterEveryTouchAndUndo) {
         scene.play({script[i]});
         expectBoardShowsModel();
     }
+    // A snapshot taken now comes back whole over whatever was drawn since.
+    const BoardModel::State saved = scene.board->getModel().snapshot();
+    scene.drag({10, 11, 12, 13, 14});
+    ASSERT_TRUE(scene.board->restore(saved));
+    EXPECT_EQ(scene.board->getModel().snapshot(), saved);
+    expectBoardShowsModel();
     while (scene.board->undo()) {
         expectBoardShowsModel();
     }
     for (const Ball* ball : scene.board->getBalls()) {
         EXPECT_TRUE(ball->linesDrawn().empty());
     }
+}
+
+TEST_F(DrawnModelTest, AfterEveryOperationOfADot) {
+    scene.open(makeLevel(5, {{2, 7, 12, 17, 22}, {10, 11, 12, 13, 14}}, "12"));
+    Ball* across = scene.dotOn(10);
+    Ball* down = scene.dotOn(2);
+    Bridge* bridge = scene.board->bridgeWithIndex(12);
+    for (int cell : {10, 11}) {
+        ASSERT_NE(across->addLineIndex(cell, nullptr), nullptr);
+    }
+    Line* upper = across->addLineIndex(12, bridge);
+    ASSERT_NE(upper, nullptr);
+    EXPECT_TRUE(upper->isOverlayBrige());
+    EXPECT_EQ(across->addLineIndex(7, bridge), nullptr);  // no turn on the bridge
+    ASSERT_NE(across->addLineIndex(13, bridge), nullptr);
+    expectBoardShowsModel(false);
+    for (int cell : {2, 7, 8, 13}) {
+        down->addLineIndex(cell, nullptr);
+    }
+    across->hideLineWithLines(down->getLinesDraw());
+    EXPECT_TRUE(across->getLastLineDraw()->isHideLine());
+    expectBoardShowsModel(false);
+    across->removeLineHide();
+    expectBoardShowsModel(false);
+    down->removeLineWithIndex(7);
+    expectBoardShowsModel(false);
+    across->removeLineFromLine(across->getLinesDraw()[1], true);
+    EXPECT_EQ(scene.pipe(10), (std::vector<int>{10}));
+    expectBoardShowsModel(false);
+    for (int cell : {11, 6, 1}) {
+        across->addLineIndex(cell, nullptr);
+    }
+    across->removeLine(across->getLinesDraw()[2]);  // out of the middle
+    EXPECT_EQ(scene.pipe(10), (std::vector<int>{10, 11, 1}));
+    expectBoardShowsModel(false);
+    across->removeAllLineDraw();
+    down->removeAllLineDraw();
+    expectBoardShowsModel(false);
 }
 
 TEST_F(DrawnModelTest, ASegmentRemovedAsAnyNodeTakesItsSquareAndEdge) {

@@ -142,6 +142,8 @@ TEST(BoardModelRules, WhatACrossingPipeHides) {
          {2, 7, 12, 17, 22},
          {false, false, false, false, false},
          {10, 11, 12, 13, 14}},
+        {"a bridge, both along x", {10, 11, 12}, {2, 7, 8, 13, 12}, {false, false, true}, {10, 11}},
+        {"a bridge, both along y", {2, 7, 12}, {10, 15, 16, 17, 12}, {false, false, true}, {2, 7}},
         {"a plain cell",
          {10, 11, 12, 13, 14},
          {2, 7, 6, 11},
@@ -214,6 +216,11 @@ TEST(BoardModelRules, FinishedOnlyAlongTheStoredSolution) {
         {"drawn from the second dot", {{5, 6, 7, 8, 9, 4, 3, 2, 1, 0}, two, three}, true, true},
         {"joined by another route", {{0, 5}, two, three}, false, false},
         {"one pair left open", {two, three}, false, false},
+        {"one pair a cell short",
+         {{0, 1, 2, 3, 4, 9, 8, 7, 6, 5}, two, {20, 21, 22, 23}},
+         true,
+         false},
+        {"nothing drawn", {}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
