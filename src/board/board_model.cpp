@@ -109,14 +109,16 @@ bool BoardModel::refuses(const Pipe& cells, int partnerCell, int cell, int bridg
     if (!isAdjacent(last, cell) || last == partnerCell) {
         return true;  // a jump, or a complete pipe: shorten it first
     }
-    // A bridge is crossed straight: the step out keeps the axis the pipe came in on. A pipe's
-    // first cell counts as entered along x.
     if (bridge == last) {
-        const bool enteredAlongX =
-            cells.size() < 2 || column(cells[cells.size() - 2].cell) != column(last);
-        return enteredAlongX ? column(cell) == column(last) : row(cell) == row(last);
+        const int before = cells.size() < 2 ? kNone : cells[cells.size() - 2].cell;
+        return !leavesStraight(before, last, cell);
     }
     return false;
+}
+
+bool BoardModel::leavesStraight(int before, int at, int after) const {
+    const bool enteredAlongX = before == kNone || column(before) != column(at);
+    return enteredAlongX ? column(after) != column(at) : row(after) != row(at);
 }
 
 bool BoardModel::extend(int dot, int cell, int bridge) {

@@ -73,6 +73,9 @@ public:
         return isUpperPass(size_, from, cell, bridge);
     }
     static bool isUpperPass(int size, int from, int cell, int bridge);
+    // A bridge is crossed straight: a pipe that came onto `at` from `before` (kNone for a pipe
+    // that starts there, which counts as along x) leaves it along the same axis for `after`.
+    bool leavesStraight(int before, int at, int after) const;
 
     // --- the level ----------------------------------------------------------------------------
     int dotCount() const { return static_cast<int>(dots_.size()); }
