@@ -1,8 +1,9 @@
 // Start-up of the game on a 1 GB "stage" (zeros; a progress database with a sparse tail)
 // against an ordinary start in the same run: wall time to the end of a one-frame run and the
 // peak resident memory of the process, median of a few runs each.
-#include <sqlite3.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,9 +50,9 @@ Run runGame(const std::vector<std::string>& args) {
         struct rusage usage {};
         if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
             WEXITSTATUS(status) == 0) {
-            run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               start)
-                         .count();
+            run.ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
             run.peakKb = usage.ru_maxrss;
         }
     }
@@ -101,8 +102,8 @@ int main() {
     fs::create_directories(dataDir);
     const fs::path script = root / "one-frame.replay";
     std::ofstream(script) << "wait 1\n";
-    const std::vector<std::string> args = {game, "--headless", "--data-dir", dataDir.string(),
-                                           "--replay", script.string()};
+    const std::vector<std::string> args = {
+        game, "--headless", "--data-dir", dataDir.string(), "--replay", script.string()};
     // The first start makes the folder; the others start on it as a player's start does.
     if (runGame(args).ms < 0) {
         std::fprintf(stderr, "cannot run %s\n", game.c_str());
