@@ -17,8 +17,10 @@
 #include "play/first_level_guide.h"
 #include "play/game_finish_layer.h"
 #include "play/pause_layer.h"
+#include "play/played_level.h"
 #include "screens/mode_info.h"
 #include "store/data_helper.h"
+#include "store/hint_stock.h"
 #include "store/setting_keys.h"
 
 namespace {
@@ -154,18 +156,18 @@ void GamePlayScene::addDesign() {
     bestTimeLabel =
         Common::addLabel(this, "Best Time:000", 30, kCounterColor, {1, 1}, {0.77f * w, 0});
 
-    showBestFigures(DataHelper::Get(mode, grid, level));
+    showBestFigures(PlayedLevel{mode, grid, level});
     for (engine::Label* label : {moveLabel, bestMoveLabel, timeLabel, bestTimeLabel}) {
         label->setPosition(label->getPositionX(), boardTop + label->getContentSize().height + 20);
     }
 }
 
-void GamePlayScene::showBestFigures(const Row& record) {
-    auto status = record.find("status");
-    if (status != record.end() && status->second.asInt() != -1) {
-        bestMoveLabel->setString("Best Move:" + std::to_string(intColumn(record, "move")));
-        bestTimeLabel->setString(
-            "Best Time:" + Common::timeToString(static_cast<float>(intColumn(record, "time"))));
+void GamePlayScene::showBestFigures(const PlayedLevel& played) {
+    int bestMoves = 0;
+    int bestSeconds = 0;
+    if (played.storedBest(bestMoves, bestSeconds)) {
+        bestMoveLabel->setString("Best Move:" + std::to_string(bestMoves));
+        bestTimeLabel->setString("Best Time:" + Common::timeToString(bestSeconds));
     }
 }
 
@@ -199,8 +201,7 @@ void GamePlayScene::addMenuItem() {
     buttonMenu->setPosition(0, 0);
     addChild(buttonMenu);
 
-    updateItemHint(
-        engine::Settings::instance().getInt(setting::kHintCount, setting::kHintCountDefault));
+    updateItemHint(HintStock::count());
     updateUndoButton();
 
     auto* keys = engine::KeyListener::create();
@@ -246,12 +247,11 @@ void GamePlayScene::setButtonUsable(engine::ImageButton* button, bool usable) {
 }
 
 void GamePlayScene::addGuide() {
-    const int mode = storedInt(setting::kModeSelect);
-    const int grid = storedInt(setting::kGridSelect);
-    const int level = storedInt(setting::kLevelSelect);
+    const PlayedLevel played = PlayedLevel::fromSelection();
+    const int mode = played.mode;
     // A clear the progress database holds from before counts as much as a stored one.
-    if (gameLayer == nullptr || !FirstLevelGuide::isWanted(mode, grid, level) ||
-        DataHelper::LevelComplate(mode, grid, level)) {
+    if (gameLayer == nullptr || !FirstLevelGuide::isWanted(mode, played.grid, played.level) ||
+        played.isCleared()) {
         return;
     }
     // The caption goes midway between the board and the row of buttons.
@@ -305,16 +305,11 @@ void GamePlayScene::openPause(const char* sound) {
 
 void GamePlayScene::useHint() {
     // A hint that shows nothing new (no board, or its solution already showing) is not spent.
-    if (gameLayer == nullptr || gameLayer->isHintShown()) {
-        return;
-    }
-    int left = engine::Settings::instance().getInt(setting::kHintCount, setting::kHintCountDefault);
-    if (left < 1) {
+    if (gameLayer == nullptr || gameLayer->isHintShown() || !HintStock::spend()) {
         return;
     }
     gameLayer->showHint();
-    engine::Settings::instance().setInt(setting::kHintCount, left - 1);
-    updateItemHint(left - 1);
+    updateItemHint(HintStock::count());
 }
 
 void GamePlayScene::updateItemHint(int count) {
@@ -411,14 +406,11 @@ void GamePlayScene::finishLevel() {
 
 void GamePlayScene::finishStep() {
     const int time = static_cast<int>(playTime);
-    const int mode = storedInt(setting::kModeSelect);
-    const int grid = storedInt(setting::kGridSelect);
-    const int level = storedInt(setting::kLevelSelect);
+    const PlayedLevel played = PlayedLevel::fromSelection();
     // The record this clear is measured against, before it is stored.
-    const Row before = DataHelper::Get(mode, grid, level);
-    updateDatabase();
-    showBestFigures(DataHelper::Get(mode, grid, level));
-    FirstLevelGuide::levelCleared(mode, grid, level);
+    const Row before = played.recordClear(moveCount, time);
+    showBestFigures(played);
+    FirstLevelGuide::levelCleared(played.mode, played.grid, played.level);
     // As few moves as pairs: each pipe drawn in one go.
     const bool perfect = gameLayer != nullptr && moveCount == gameLayer->pairCount();
     if (auto* finish = GameFinishLayer::create()) {
@@ -428,9 +420,7 @@ void GamePlayScene::finishStep() {
 }
 
 void GamePlayScene::updateDatabase() {
-    DataHelper::updateLeveLComplate(
-        storedInt(setting::kModeSelect), storedInt(setting::kGridSelect),
-        storedInt(setting::kLevelSelect), moveCount, static_cast<int>(playTime));
+    PlayedLevel::fromSelection().recordClear(moveCount, static_cast<int>(playTime));
 }
 
 void GamePlayScene::resumeGame() {

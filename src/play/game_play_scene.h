@@ -9,9 +9,9 @@
 #include "engine/layer.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
-#include "store/sqlite_helper.h"
 
 class FirstLevelGuide;
+struct PlayedLevel;
 class GameLayer;
 
 class GamePlayScene : public engine::Layer {
@@ -54,7 +54,7 @@ public:
 private:
     void rememberLastLevel(int level);
     // The header's best figures from the level's record, when it has been cleared.
-    void showBestFigures(const Row& record);
+    void showBestFigures(const PlayedLevel& played);
     void addGuide();
     void dismissGuide();
     // Takes back the last gesture that changed the pipes.
