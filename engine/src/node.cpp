@@ -320,16 +320,40 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform) {
     }
     Affine transform = parentTransform * nodeToParentTransform();
     const std::vector<Node*>& children = getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->zOrder_ < 0; ++i) {
-        children[i]->visit(renderer, transform);
+    // The last overlay: everything drawn before it is held as one picture.
+    size_t overlay = children.size();
+    if (!renderer.isBandPass() && !renderer.isHoldingPicture()) {
+        for (size_t k = children.size(); k-- > 0;) {
+            if (children[k]->coversBeneath_ && children[k]->visible_ && children[k]->zOrder_ >= 0) {
+                overlay = k;
+                break;
+            }
+        }
     }
-    if (!renderer.isBandPass()) {
-        draw(renderer, transform);
-    } else if (fillsWindow_) {
-        drawBands(renderer, transform);
+    const auto drawUpTo = [&](size_t end) {
+        size_t i = 0;
+        for (; i < end && children[i]->zOrder_ < 0; ++i) {
+            children[i]->visit(renderer, transform);
+        }
+        if (!renderer.isBandPass()) {
+            draw(renderer, transform);
+        } else if (fillsWindow_) {
+            drawBands(renderer, transform);
+        }
+        for (; i < end; ++i) {
+            children[i]->visit(renderer, transform);
+        }
+    };
+    if (overlay == children.size()) {
+        drawUpTo(children.size());
+        return;
     }
-    for (; i < children.size(); ++i) {
+    renderer.beginHeldPicture();
+    drawUpTo(overlay);
+    if (!renderer.endHeldPicture()) {
+        drawUpTo(overlay);
+    }
+    for (size_t i = overlay; i < children.size(); ++i) {
         children[i]->visit(renderer, transform);
     }
 }

@@ -21,6 +21,7 @@ bool PauseLayer::init() {
     if (!engine::ColorLayer::init(kDim)) {
         return false;
     }
+    setCoversWhatIsBeneath(true);
     addDesign();
     return true;
 }

@@ -121,6 +121,10 @@ public:
     // before the frame itself is drawn.
     void setFillsWindow(bool fills) { fillsWindow_ = fills; }
     bool fillsWindow() const { return fillsWindow_; }
+    // A node that lies over the whole frame (a dimmed overlay): what its parent draws before it
+    // is kept as a picture and drawn from it for as long as it stays the same.
+    void setCoversWhatIsBeneath(bool covers) { coversBeneath_ = covers; }
+    bool coversWhatIsBeneath() const { return coversBeneath_; }
     // The node's content as it continues into the bands (see setFillsWindow).
     virtual void drawBands(Renderer& renderer, const Affine& transform) {
         (void)renderer;
@@ -143,6 +147,7 @@ private:
     bool ignoreAnchor_ = false;
     bool visible_ = true;
     bool fillsWindow_ = false;
+    bool coversBeneath_ = false;
     uint8_t opacity_ = 255;
     Rgb color_;
     int zOrder_ = 0;
