@@ -336,7 +336,9 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform) {
             children[i]->visit(renderer, transform);
         }
         if (!renderer.isBandPass()) {
-            draw(renderer, transform);
+            if (!dimFolded_) {
+                draw(renderer, transform);
+            }
         } else if (fillsWindow_) {
             drawBands(renderer, transform);
         }
@@ -348,13 +350,47 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform) {
         drawUpTo(children.size());
         return;
     }
-    renderer.beginHeldPicture();
-    drawUpTo(overlay);
-    if (!renderer.endHeldPicture()) {
-        drawUpTo(overlay);
+    // Each part beneath on its own: one that moves (an animated background) is drawn as ever
+    // while the still ones come from their pictures.
+    const auto held = [&](Node* child) {
+        renderer.beginHeldPicture();
+        child->visit(renderer, transform);
+        if (!renderer.endHeldPicture()) {
+            child->visit(renderer, transform);
+        }
+    };
+    Node* dimmer = nullptr;
+    Node* cover = children[overlay];
+    if (cover->foldsDim_) {
+        dimmer = cover;
     }
-    for (size_t i = overlay; i < children.size(); ++i) {
-        children[i]->visit(renderer, transform);
+    for (Node* child : cover->getChildren()) {
+        if (dimmer == nullptr && child->foldsDim_ && child->visible_) {
+            dimmer = child;
+        }
+    }
+    if (dimmer != nullptr && dimmer->dimmingAlpha() > 0) {
+        renderer.setDimming(dimmer->dimmingAlpha());
+    } else {
+        dimmer = nullptr;
+    }
+    size_t i = 0;
+    for (; i < overlay && children[i]->zOrder_ < 0; ++i) {
+        held(children[i]);
+    }
+    draw(renderer, transform);
+    for (; i < overlay; ++i) {
+        held(children[i]);
+    }
+    renderer.setDimming(0);
+    if (dimmer != nullptr) {
+        dimmer->dimFolded_ = true;
+    }
+    for (size_t k = overlay; k < children.size(); ++k) {
+        children[k]->visit(renderer, transform);
+    }
+    if (dimmer != nullptr) {
+        dimmer->dimFolded_ = false;
     }
 }
 

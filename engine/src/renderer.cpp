@@ -171,6 +171,9 @@ float clippedTriangleArea(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, float minX, 
     return count >= 3 ? std::fabs(doubleArea(buffers[from], count)) / 2 : 0;
 }
 
+// A held picture pays where its drawing covers its bounds this many times over.
+constexpr double kWorthHolding = 1.25;
+
 #if !defined(__EMSCRIPTEN__)
 using FenceSync = GLsync(APIENTRY*)(GLenum, GLbitfield);
 using ClientWaitSync = GLenum(APIENTRY*)(GLsync, GLbitfield, GLuint64);
@@ -545,6 +548,17 @@ void Renderer::send(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Rect* c
     pixelsShaded_ += covered;
 }
 
+SDL_Color Renderer::outgoing(Rgba colour) const {
+    SDL_Color c = toSdl(colour);
+    if (keep_ < 255) {
+        // Black over it: the alpha stays, the colour darkens.
+        c.r = static_cast<uint8_t>((c.r * keep_ + 127) / 255);
+        c.g = static_cast<uint8_t>((c.g * keep_ + 127) / 255);
+        c.b = static_cast<uint8_t>((c.b * keep_ + 127) / 255);
+    }
+    return c;
+}
+
 double Renderer::windowsShaded() const {
     const double window = static_cast<double>(outputWidth_) * outputHeight_;
     return window > 0 ? pixelsShaded_ / window : 0;
@@ -576,8 +590,8 @@ bool Renderer::Drawing::sameAs(const Drawing& other) const {
            fit.scaleX == other.fit.scaleX && fit.scaleY == other.fit.scaleY &&
            fit.left == other.fit.left && fit.top == other.fit.top && batches == other.batches &&
            indices == other.indices && vertices.size() == other.vertices.size() &&
-           std::memcmp(vertices.data(), other.vertices.data(),
-                       vertices.size() * sizeof(SDL_Vertex)) == 0;
+           (vertices.empty() || std::memcmp(vertices.data(), other.vertices.data(),
+                                            vertices.size() * sizeof(SDL_Vertex)) == 0);
 }
 
 void Renderer::beginHeldPicture() {
@@ -612,27 +626,36 @@ bool Renderer::endHeldPicture() {
     const bool targets = SDL_GetRendererInfo(renderer_, &info) == 0 &&
                          (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     if (targets && recorded_.sameAs(held.previous)) {
-        // The same two frames running: worth keeping as a picture.
-        if (held.picture == nullptr) {
-            held.picture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                             SDL_TEXTUREACCESS_TARGET, outputWidth_, outputHeight_);
-            if (held.picture != nullptr) {
-                SDL_SetTextureScaleMode(held.picture, SDL_ScaleModeNearest);
+        // The same two frames running: worth keeping as a picture where it covers pixels more
+        // than once (a picture of one layer costs what the layer does).
+        const SDL_Rect bounds = boundsOf(recorded_);
+        const double area = static_cast<double>(bounds.w) * bounds.h;
+        if (area > 0 && coverageOf(recorded_) > kWorthHolding * area) {
+            if (held.picture != nullptr &&
+                (held.bounds.w != bounds.w || held.bounds.h != bounds.h)) {
+                SDL_DestroyTexture(held.picture);
+                held.picture = nullptr;
             }
-        }
-        if (held.picture != nullptr && SDL_SetRenderTarget(renderer_, held.picture) == 0) {
-            SDL_RenderSetScale(renderer_, renderScale_.x, renderScale_.y);
-            SDL_RenderSetClipRect(renderer_, nullptr);
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-            SDL_RenderClear(renderer_);
-            replay(recorded_);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            applyClip();
-            held.bounds = boundsOf(recorded_);
-            std::swap(held.shown, recorded_);
-            held.previous.clear();
-            drawOverOutput(held.picture, held.bounds);
-            return true;
+            if (held.picture == nullptr) {
+                held.picture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                                 SDL_TEXTUREACCESS_TARGET, bounds.w, bounds.h);
+                if (held.picture != nullptr) {
+                    SDL_SetTextureScaleMode(held.picture, SDL_ScaleModeNearest);
+                }
+            }
+            if (held.picture != nullptr && SDL_SetRenderTarget(renderer_, held.picture) == 0) {
+                SDL_RenderSetClipRect(renderer_, nullptr);
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+                SDL_RenderClear(renderer_);
+                replayShifted(recorded_, bounds);
+                SDL_SetRenderTarget(renderer_, nullptr);
+                applyClip();
+                held.bounds = bounds;
+                std::swap(held.shown, recorded_);
+                held.previous.clear();
+                drawOverOutput(held.picture, held.bounds);
+                return true;
+            }
         }
     }
     replay(recorded_);
@@ -660,6 +683,70 @@ SDL_Rect Renderer::boundsOf(const Drawing& drawing) const {
     return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
+double Renderer::coverageOf(const Drawing& drawing) const {
+    double covered = 0;
+    for (const Batch& batch : drawing.batches) {
+        float minX = 0, minY = 0;
+        float maxX = static_cast<float>(outputWidth_), maxY = static_cast<float>(outputHeight_);
+        if (batch.clipped) {
+            minX = std::max(minX, batch.clip.x * renderScale_.x);
+            minY = std::max(minY, batch.clip.y * renderScale_.y);
+            maxX = std::min(maxX, (batch.clip.x + batch.clip.w) * renderScale_.x);
+            maxY = std::min(maxY, (batch.clip.y + batch.clip.h) * renderScale_.y);
+        }
+        if (maxX <= minX || maxY <= minY) {
+            continue;
+        }
+        const SDL_Vertex* v = drawing.vertices.data() + batch.firstVertex;
+        const int* index = drawing.indices.data() + batch.firstIndex;
+        const auto pixel = [&](int i) {
+            return SDL_FPoint{v[i].position.x * renderScale_.x, v[i].position.y * renderScale_.y};
+        };
+        for (size_t i = 0; i + 2 < batch.indexCount; i += 3) {
+            covered += clippedTriangleArea(pixel(index[i]), pixel(index[i + 1]),
+                                           pixel(index[i + 2]), minX, minY, maxX, maxY);
+        }
+    }
+    return covered;
+}
+
+void Renderer::replayShifted(const Drawing& drawing, const SDL_Rect& bounds) {
+    // In the picture's own pixels: no scale, its top-left at the bounds' top-left.
+    const Vec2 scale = renderScale_;
+    const int width = outputWidth_;
+    const int height = outputHeight_;
+    SDL_RenderSetScale(renderer_, 1, 1);
+    renderScale_ = {1, 1};
+    outputWidth_ = bounds.w;
+    outputHeight_ = bounds.h;
+    std::vector<SDL_Vertex> shifted;
+    for (const Batch& batch : drawing.batches) {
+        SDL_Rect clip{0, 0, bounds.w, bounds.h};
+        if (batch.clipped) {
+            const int left = static_cast<int>(std::floor(batch.clip.x * scale.x));
+            const int top = static_cast<int>(std::floor(batch.clip.y * scale.y));
+            clip = {left - bounds.x, top - bounds.y,
+                    static_cast<int>(std::ceil((batch.clip.x + batch.clip.w) * scale.x)) - left,
+                    static_cast<int>(std::ceil((batch.clip.y + batch.clip.h) * scale.y)) - top};
+            if (clip.w <= 0 || clip.h <= 0) {
+                continue;
+            }
+        }
+        SDL_RenderSetClipRect(renderer_, &clip);
+        shifted.assign(
+            drawing.vertices.begin() + static_cast<long>(batch.firstVertex),
+            drawing.vertices.begin() + static_cast<long>(batch.firstVertex + batch.vertexCount));
+        for (SDL_Vertex& v : shifted) {
+            v.position = {v.position.x * scale.x - bounds.x, v.position.y * scale.y - bounds.y};
+        }
+        send(batch.texture, batch.blend, &clip, shifted.data(), shifted.size(),
+             drawing.indices.data() + batch.firstIndex, batch.indexCount);
+    }
+    renderScale_ = scale;
+    outputWidth_ = width;
+    outputHeight_ = height;
+}
+
 void Renderer::replay(const Drawing& drawing) {
     for (const Batch& batch : drawing.batches) {
         if (batch.clipped) {
@@ -684,15 +771,11 @@ void Renderer::drawOverOutput(SDL_Texture* texture, const SDL_Rect& bounds) {
     const float y0 = bounds.y / renderScale_.y;
     const float x1 = (bounds.x + bounds.w) / renderScale_.x;
     const float y1 = (bounds.y + bounds.h) / renderScale_.y;
-    const float u0 = static_cast<float>(bounds.x) / outputWidth_;
-    const float v0 = static_cast<float>(bounds.y) / outputHeight_;
-    const float u1 = static_cast<float>(bounds.x + bounds.w) / outputWidth_;
-    const float v1 = static_cast<float>(bounds.y + bounds.h) / outputHeight_;
     const SDL_Color white{255, 255, 255, 255};
-    const SDL_Vertex corners[4] = {{{x0, y0}, white, {u0, v0}},
-                                   {{x1, y0}, white, {u1, v0}},
-                                   {{x1, y1}, white, {u1, v1}},
-                                   {{x0, y1}, white, {u0, v1}}};
+    const SDL_Vertex corners[4] = {{{x0, y0}, white, {0, 0}},
+                                   {{x1, y0}, white, {1, 0}},
+                                   {{x1, y1}, white, {1, 1}},
+                                   {{x0, y1}, white, {0, 1}}};
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     // Over what is there, inside the clip in force: the bands beside a frame stay as drawn.
     send(texture, premultipliedBlend(), clips_.empty() ? nullptr : &clips_.back(), corners, 4,
@@ -780,7 +863,7 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
     if (flipY) {
         std::swap(vTop, vBottom);
     }
-    SDL_Color color = toSdl(tint);
+    SDL_Color color = outgoing(tint);
     int base = static_cast<int>(vertices_.size());
     vertices_.push_back({toOutput(corners[0]), color, {u0, vBottom}});
     vertices_.push_back({toOutput(corners[1]), color, {u1, vBottom}});
@@ -804,7 +887,7 @@ void Renderer::fillPolygon(const Affine& t, const Vec2* points, int count, Rgba 
         return;
     }
     use(nullptr);
-    SDL_Color c = toSdl(color);
+    SDL_Color c = outgoing(color);
     int base = static_cast<int>(vertices_.size());
     for (int i = 0; i < count; ++i) {
         vertices_.push_back({toOutput(t.apply(points[i])), c, {0, 0}});
@@ -841,7 +924,7 @@ void Renderer::strokePolygon(const Affine& t, const Vec2* points, int count, flo
     float scale = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
     float half = width * scale / 2;
     use(nullptr);
-    SDL_Color c = toSdl(color);
+    SDL_Color c = outgoing(color);
     int base = static_cast<int>(vertices_.size());
     for (size_t i = 0; i < n; ++i) {
         Vec2 prev = ring[(i + n - 1) % n];

@@ -117,6 +117,9 @@ public:
     bool endHeldPicture();
     // Between the two: a drawing being held holds no other within it.
     bool isHoldingPicture() const { return recording_; }
+    // Colours drawn from now on are darkened as under a black layer of this alpha (0: as they
+    // are): an overlay's dimmer costs no pixels of its own.
+    void setDimming(uint8_t alpha) { keep_ = 255 - alpha; }
     // Frames drawn from the held picture, for tests.
     unsigned heldPictureReuses() const { return heldReuses_; }
 
@@ -153,13 +156,18 @@ private:
               const SDL_Vertex* vertices, size_t vertexCount, const int* indices,
               size_t indexCount);
     void replay(const Drawing& drawing);
-    // Draws the rectangle `bounds` (output pixels) of `texture`, the output's size, over the
-    // output, pixel for pixel.
+    // Into a picture of `bounds` (output pixels) of the output.
+    void replayShifted(const Drawing& drawing, const SDL_Rect& bounds);
+    // The output pixels the drawing's triangles cover, overlaps counted each time.
+    double coverageOf(const Drawing& drawing) const;
+    // Draws `texture`, the picture of `bounds` (output pixels), there, pixel for pixel.
     void drawOverOutput(SDL_Texture* texture, const SDL_Rect& bounds);
     void releaseHeldPictures(size_t from);
     // The output pixels the drawing covers.
     SDL_Rect boundsOf(const Drawing& drawing) const;
     void waitForOlderFrames();
+    // A colour as it goes out: premultiplied, dimmed.
+    SDL_Color outgoing(Rgba colour) const;
 
     explicit Renderer(SDL_Renderer* renderer);
     SDL_Texture* upload(Texture& texture);
@@ -188,6 +196,7 @@ private:
     std::vector<SDL_Rect> clips_;  // in render units, y down
     unsigned geometryCalls_ = 0;
     double pixelsShaded_ = 0;
+    unsigned keep_ = 255;  // of each colour channel, under the dimming
     int outputWidth_ = 0;
     int outputHeight_ = 0;
     Vec2 renderScale_{1, 1};  // output pixels per render unit

@@ -108,38 +108,49 @@ TEST_F(DrawCostTest, PixelsAreCountedOnceForWhatIsCoveredAndMarginsAreLeftOut) {
 }
 
 TEST_F(DrawCostTest, TheScreenBeneathAnOverlayIsHeldAsOnePictureUntilItChanges) {
-    // Two windows and a square drawn beneath, a dimmer over them.
+    // Beneath: a plain window, which a picture of it would not save, and a part of two windows
+    // and a square; a dimmer over them.
     scene->addChild(ColorLayer::create({200, 0, 0, 255}));
-    scene->addChild(ColorLayer::create({0, 200, 0, 128}));
+    auto* part = Node::create();
+    part->addChild(ColorLayer::create({0, 0, 200, 255}));
+    part->addChild(ColorLayer::create({0, 200, 0, 128}));
     auto* moving = ColorLayer::create({0, 0, 200, 255}, 100, 100);
-    scene->addChild(moving);
+    part->addChild(moving);
+    scene->addChild(part);
     auto* plainDimmer = ColorLayer::create({0, 0, 0, 150});
     scene->addChild(plainDimmer);
     const double square = 100.0 * 100.0 / kWindow;
-    EXPECT_NEAR(shadedAfterAFrame(), 3.0 + square, 1e-4);
+    EXPECT_NEAR(shadedAfterAFrame(), 4.0 + square, 1e-4);
     const Picture direct = screenshot();
 
     plainDimmer->setCoversWhatIsBeneath(true);
     shadedAfterAFrame();
     shadedAfterAFrame();
-    // Held: one window for the picture beneath, one for the dimmer.
-    EXPECT_NEAR(shadedAfterAFrame(), 2.0, 1e-4);
+    // Held: the plain window, one for the part's picture, one for the dimmer.
+    EXPECT_NEAR(shadedAfterAFrame(), 3.0, 1e-4);
     const Picture held = screenshot();
     EXPECT_EQ(countDifferentPixels(direct, held, 1), 0u);
 
     // A change beneath shows at once, and is held again once it stays.
     moving->setPosition(300, 300);
-    EXPECT_NEAR(shadedAfterAFrame(), 3.0 + square, 1e-4);
+    EXPECT_NEAR(shadedAfterAFrame(), 4.0 + square, 1e-4);
     const Picture moved = screenshot();
     EXPECT_EQ(moved.at(350, 1366 - 350), held.at(50, 1366 - 50));
     EXPECT_NE(moved.at(50, 1366 - 50), held.at(50, 1366 - 50));
     shadedAfterAFrame();
-    EXPECT_NEAR(shadedAfterAFrame(), 2.0, 1e-4);
+    EXPECT_NEAR(shadedAfterAFrame(), 3.0, 1e-4);
     EXPECT_EQ(countDifferentPixels(moved, screenshot(), 1), 0u);
+
+    // The dimmer folded into the colours beneath costs nothing and looks the same.
+    plainDimmer->setFoldedIntoWhatIsBeneath(true);
+    shadedAfterAFrame();
+    shadedAfterAFrame();
+    EXPECT_NEAR(shadedAfterAFrame(), 2.0, 1e-4);
+    EXPECT_LE(countDifferentPixels(moved, screenshot(), 2), 0u);
 
     // Gone with the overlay.
     plainDimmer->removeFromParentAndCleanup(true);
-    EXPECT_NEAR(shadedAfterAFrame(), 2.0 + square, 1e-4);
+    EXPECT_NEAR(shadedAfterAFrame(), 3.0 + square, 1e-4);
 }
 
 TEST_F(DrawCostTest, ALightPictureOnALightGroundHasNoDarkEdge) {
