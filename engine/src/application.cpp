@@ -11,6 +11,7 @@
 
 #include "engine/audio.h"
 #include "engine/automation.h"
+#include "engine/data_file.h"
 #include "engine/files.h"
 #include "engine/folder_lock.h"
 #include "engine/log.h"
@@ -28,11 +29,6 @@ namespace engine {
 namespace {
 
 Application* currentApplication = nullptr;
-
-ContextAttributes& contextAttributes() {
-    static ContextAttributes attributes;
-    return attributes;
-}
 
 // Settings given on the command line, written as the game would write them.
 void applySettings(const AutomationOptions& options) {
@@ -90,8 +86,14 @@ bool lockDataFolder(FolderLock& lock, const std::string& folder) {
             return false;
         }
         case FolderLock::Result::Unavailable:
-            // A folder that cannot hold a lock file is still the player's: play without it.
-            log("DotWeave: cannot lock the data folder (%s); carrying on without the lock",
+            // Without the lock a second copy could write over this one's progress; a folder
+            // that takes no writes has nothing to guard.
+            if (DataFile::folderWritable(folder)) {
+                log("DotWeave: cannot lock the data folder (%s); this one stops",
+                    lock.error().c_str());
+                return false;
+            }
+            log("DotWeave: cannot lock the data folder (%s), which takes no writes anyway",
                 lock.error().c_str());
             return true;
     }
@@ -245,11 +247,11 @@ Application* Application::getInstance() {
 }
 
 void Application::setContextAttributes(const ContextAttributes& attributes) {
-    contextAttributes() = attributes;
+    SceneRunner::instance().setContextAttributes(attributes);
 }
 
 const ContextAttributes& Application::getContextAttributes() {
-    return contextAttributes();
+    return SceneRunner::instance().getContextAttributes();
 }
 
 int Application::run(int argc, char** argv) {

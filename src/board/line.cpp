@@ -1,7 +1,9 @@
 #include "board/line.h"
 
+#include "board/board_model.h"
 #include "board/bridge.h"
 #include "board/game_layer.h"
+#include "common/theme.h"
 #include "engine/log.h"
 #include "level/game_option.h"
 
@@ -35,9 +37,11 @@ bool Line::init(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge
     setPosition(p);
     this->index = index;
 
-    // A pipe moving along y through or out of a bridge keeps to the lower pass.
-    const bool ordinary = bridge == nullptr || (bridge->getPositionX() == from.x && from.x == p.x);
-    overlayBrige = !ordinary;
+    const int fromCell = from == engine::Vec2::zero() ? BoardModel::kNone : option->getIndex(from);
+    overlayBrige =
+        BoardModel::isUpperPass(option->getSize(), fromCell, index,
+                                bridge != nullptr ? bridge->getIndex() : BoardModel::kNone);
+    const bool ordinary = !overlayBrige;
     setLocalZOrder(ordinary ? kSegmentZ : kUpperSegmentZ);
 
     background = engine::ColorLayer::create({color.r, color.g, color.b, kSquareAlpha}, s, s);
@@ -93,7 +97,7 @@ void Line::addEdge(bool ordinary, engine::Rgb color) {
     }
     edgeLine = engine::Sprite::create(ordinary ? "game/LineRoundedEdge.png"
                                                : "game/LineBridgeRoundedEdge.png");
-    edgeLine->setColor(color);
+    edgeLine->setColor(pipeEdgeColour(storedTheme(), color));
     edgeLine->setPosition(getPosition() + drawLine->getPosition());
     edgeLine->setRotation(drawLine->getRotation());
     edgeLine->setFlippedX(drawLine->isFlippedX());
@@ -102,6 +106,12 @@ void Line::addEdge(bool ordinary, engine::Rgb color) {
     edgeLine->setVisible(drawLine->isVisible());
     edgeLine->setOpacity(drawLine->getOpacity());
     board->addChild(edgeLine, ordinary ? kEdgeZ : kUpperEdgeZ);
+}
+
+void Line::updateStyle(int theme) {
+    if (edgeLine != nullptr) {
+        edgeLine->setColor(pipeEdgeColour(theme, drawLine->getColor()));
+    }
 }
 
 void Line::setHideLine(bool hide) {

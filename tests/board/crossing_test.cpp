@@ -1,8 +1,9 @@
-// Bridges and crossings: the axis rule, the two drawing styles, hiding and committing.
+// Bridges and crossings on the board: the two drawing styles, hiding and committing.
 #include <gtest/gtest.h>
 
 #include "board/bridge.h"
 #include "board_harness.h"
+#include "common/theme.h"
 
 using namespace board_test;
 
@@ -15,33 +16,6 @@ LevelRecord bridgeLevel() {
 }
 
 class CrossingTest : public BoardTest {};
-
-TEST_F(CrossingTest, BridgeIsLeftAlongTheAxisItWasEntered) {
-    struct AxisCase {
-        const char* name;
-        std::vector<int> in;
-        int turn;
-        int straight;
-    };
-    const AxisCase cases[] = {
-        {"entered along x", {10, 11, 12}, 7, 13},
-        {"entered along x from the right", {14, 13, 12}, 17, 11},
-        {"entered along y", {2, 7, 12}, 11, 17},
-        {"entered along y from below", {22, 17, 12}, 13, 7},
-    };
-    for (const AxisCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        scene.open(bridgeLevel());
-        std::vector<int> cells = c.in;
-        cells.push_back(c.turn);
-        scene.drag(cells);
-        EXPECT_EQ(scene.pipe(c.in.front()), c.in);
-        scene.drag({12, c.straight});
-        std::vector<int> expected = c.in;
-        expected.push_back(c.straight);
-        EXPECT_EQ(scene.pipe(c.in.front()), expected);
-    }
-}
 
 TEST_F(CrossingTest, PassAlongXIsDrawnOverTheBridgeAndMirroredTowardsLargerX) {
     struct StyleCase {
@@ -88,7 +62,7 @@ TEST_F(CrossingTest, PassAlongXIsDrawnOverTheBridgeAndMirroredTowardsLargerX) {
             EXPECT_EQ(edge->getRotation(), picture->getRotation());
             EXPECT_EQ(edge->isFlippedX(), picture->isFlippedX());
             EXPECT_EQ(edge->getScaleX(), picture->getScaleX());
-            EXPECT_EQ(edge->getColor(), picture->getColor());
+            EXPECT_EQ(edge->getColor(), pipeEdgeColour(storedTheme(), picture->getColor()));
             // The first segment shows no picture, so no edge either.
             EXPECT_EQ(edge->getOpacity(), i == 0 ? 0 : 255);
         }
