@@ -23,17 +23,17 @@ Line* Line::create(int index, engine::Rgba color, engine::Vec2 from, Bridge* bri
 
 Line::~Line() = default;
 
-bool Line::init(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge) {
+bool Line::init(int cell, engine::Rgba color, engine::Vec2 from, Bridge* bridge) {
     if (!Layer::init()) {
         return false;
     }
     GameOption* option = GameOption::getInstance();
     const float s = option->getCellSize();
-    const engine::Vec2 p = option->getPoint(index);
+    const engine::Vec2 p = option->getPoint(cell);
     hideLine = false;
     setContentSize({s, s});
     setPosition(p);
-    this->index = index;
+    index = cell;
 
     // A pipe moving along y through or out of a bridge keeps to the lower pass.
     const bool ordinary = bridge == nullptr || (bridge->getPositionX() == from.x && from.x == p.x);
@@ -45,7 +45,7 @@ bool Line::init(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge
     if (GameLayer* board = GameLayer::getInstance()) {
         board->addChild(background, ordinary ? kSquareZ : kUpperSquareZ);
     } else {
-        engine::log("Line: no board for the square of cell %d", index);
+        engine::log("Line: no board for the square of cell %d", cell);
         background = nullptr;
     }
 

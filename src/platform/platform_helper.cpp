@@ -43,9 +43,9 @@ void PlatformHelper::openRate() {
     }
 #endif
     if (engine::SceneRunner::instance().isHeadless()) {
-        engine::log("rate page %s (headless, not opened)", kStoreUrl);
+        engine::logInfo("rate page %s (headless, not opened)", kStoreUrl);
         return;
     }
-    engine::log("opening rate page %s", kStoreUrl);
+    engine::logInfo("opening rate page %s", kStoreUrl);
     engine::openUrl(kStoreUrl);
 }

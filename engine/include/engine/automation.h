@@ -15,7 +15,8 @@ struct AutomationOptions {
     // Every frame advances one frame interval whatever the clock says (as headless runs do),
     // with a window and sound: runs that must repeat exactly, such as the browser test's.
     bool fixedFrameTime = false;
-    bool help = false;  // --help: list the options and stop
+    bool help = false;     // --help: list the options and stop
+    bool verbose = false;  // --verbose: the terminal shows every log line, not only warnings
     std::string replayFile;
     std::string recordFile;
     std::string dumpStateFile;
@@ -34,8 +35,12 @@ struct AutomationOptions {
 // `error` to a message naming it.
 std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv, std::string& error);
 
-// What --help prints: every option, one line each, and the exit statuses.
-std::string automationHelp();
+// What --help prints: every option, one line each, the exit statuses and where the log file
+// `logFile` is.
+std::string automationHelp(const std::string& logFile);
+
+// The longest `wait` of a replay script: an hour of play at 60 frames a second.
+inline constexpr int kLongestReplayWait = 60 * 60 * 60;
 
 // One line of a replay script.
 struct ReplayCommand {
@@ -61,16 +66,19 @@ public:
     void setBoardDumper(std::function<std::string()> dumper) { boardDumper_ = std::move(dumper); }
     // The whole state dump of the running scene as JSON.
     std::string stateDumpJson() const;
-    bool writeStateDump(const std::string& path) const;
+    [[nodiscard]] bool writeStateDump(const std::string& path) const;
 
-    // Recording: every input event of a real session is appended to the file.
-    void startRecording(const std::string& path);
+    // Recording: every input event of a real session is appended to the file. False when
+    // the file cannot be written (at the start, or for any line since).
+    [[nodiscard]] bool startRecording(const std::string& path);
     void recordLine(const std::string& line);
-    void stopRecording();
+    // False when a line could not be written.
+    bool stopRecording();
 
 private:
     std::function<std::string()> boardDumper_;
     std::string recordPath_;
+    bool recordFailed_ = false;
     int framesSinceLastRecord_ = 0;
     friend class SceneRunner;
 };
