@@ -47,5 +47,6 @@ void PlatformHelper::openRate() {
         return;
     }
     engine::logInfo("opening rate page %s", kStoreUrl);
-    engine::openUrl(kStoreUrl);
+    // A page that cannot be opened is logged there; the game carries on as it is.
+    (void)engine::openUrl(kStoreUrl);
 }

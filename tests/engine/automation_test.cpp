@@ -110,8 +110,8 @@ class TinyApp : public Application {
 public:
     bool didFinishLaunching() override {
         SceneRunner& runner = SceneRunner::instance();
-        if (!runner.hasView()) {
-            runner.createView("DotWeave");
+        if (!runner.hasView() && !runner.createView("DotWeave")) {
+            return false;
         }
         soundAtLaunch = Settings::instance().getBool("Sound_On", true);
         seedAtLaunch = Random::systemSeed();

@@ -33,7 +33,8 @@ struct AutomationOptions {
 
 // Parses argv; on an unknown option, a missing or a malformed value returns nullopt and sets
 // `error` to a message naming it.
-std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv, std::string& error);
+[[nodiscard]] std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv,
+                                                                      std::string& error);
 
 // What --help prints: every option, one line each, the exit statuses and where the log file
 // `logFile` is.
@@ -55,8 +56,8 @@ struct ReplayCommand {
 
 // Parses a whole script; on the first unknown or malformed line returns nullopt and sets
 // `error` to a message naming the line.
-std::optional<std::vector<ReplayCommand>> parseReplayScript(const std::string& text,
-                                                            std::string& error);
+[[nodiscard]] std::optional<std::vector<ReplayCommand>> parseReplayScript(const std::string& text,
+                                                                          std::string& error);
 
 class Automation {
 public:
@@ -73,7 +74,7 @@ public:
     [[nodiscard]] bool startRecording(const std::string& path);
     void recordLine(const std::string& line);
     // False when a line could not be written.
-    bool stopRecording();
+    [[nodiscard]] bool stopRecording();
 
 private:
     std::function<std::string()> boardDumper_;

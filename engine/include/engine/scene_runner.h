@@ -29,7 +29,7 @@ public:
     // Opens the window (hidden and offscreen when headless), resizable. Its size is the one
     // set with setViewSize() if any; else a headless window is the design frame's size and a
     // desktop one a phone's portrait shape that fits the screen. False when no view can be had.
-    bool createView(const std::string& title);
+    [[nodiscard]] bool createView(const std::string& title);
     void setHeadless(bool headless) { headless_ = headless; }
     bool isHeadless() const { return headless_; }
     // With rendering off nothing is drawn (long bot runs); screenshots are then blank.
@@ -117,7 +117,7 @@ public:
         }
     }
     // Draws the running scene now and writes it as PNG. False on failure (logged).
-    bool screenshot(const std::string& pngPath);
+    [[nodiscard]] bool screenshot(const std::string& pngPath);
     // Geometry calls sent to the GPU for the last frame drawn (batching shows here).
     unsigned drawCallsLastFrame() const;
 
