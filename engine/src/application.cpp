@@ -14,6 +14,7 @@
 
 #include "engine/audio.h"
 #include "engine/automation.h"
+#include "engine/data_file.h"
 #include "engine/files.h"
 #include "engine/folder_lock.h"
 #include "engine/log.h"
@@ -103,8 +104,14 @@ bool lockDataFolder(FolderLock& lock, const std::string& folder) {
             return false;
         }
         case FolderLock::Result::Unavailable:
-            // A folder that cannot hold a lock file is still the player's: play without it.
-            log("DotWeave: cannot lock the data folder (%s); carrying on without the lock",
+            // Without the lock a second copy could write over this one's progress; a folder
+            // that takes no writes has nothing to guard.
+            if (DataFile::folderWritable(folder)) {
+                log("DotWeave: cannot lock the data folder (%s); this one stops",
+                    lock.error().c_str());
+                return false;
+            }
+            log("DotWeave: cannot lock the data folder (%s), which takes no writes anyway",
                 lock.error().c_str());
             return true;
     }

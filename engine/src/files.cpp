@@ -5,9 +5,11 @@
 #include <emscripten.h>
 #endif
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "engine/data_file.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -187,6 +189,24 @@ void Files::syncWritable() const {
             Module.dotweaveSync();
         }
     });
+#endif
+}
+
+std::string Files::storageNotice() const {
+#ifdef __EMSCRIPTEN__
+    // The page knows how its saves went.
+    char* notice = static_cast<char*>(EM_ASM_PTR({
+        var text = Module.dotweaveStorageNotice ? Module.dotweaveStorageNotice() : '';
+        return text ? stringToNewUTF8(text) : 0;
+    }));
+    std::string text = notice ? notice : "";
+    free(notice);
+    return text;
+#else
+    // Not getWritablePath(): asked twice a second, it must not try to make the folder again.
+    return DataFile::folderWritable(writablePath_.empty() ? getWritablePath() : writablePath_)
+               ? ""
+               : "This folder cannot be written: progress will not be kept.";
 #endif
 }
 

@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
+#include "engine/data_file.h"
 #include "engine/files.h"
+#include "engine/guarded_database.h"
 #include "engine/log.h"
+#include "settings_salvage.h"
 
 namespace engine {
 
@@ -32,13 +36,13 @@ bool isDamage(int result) {
 }
 
 bool fileExists(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
+    return DataFile::kindOf(path) != DataFile::Kind::Absent;
 }
 
 // Moves a damaged store out of the way so the game starts with an empty one and the old
-// bytes stay on disk for anyone who wants to look at them.
-void setAside(const std::string& path) {
+// bytes stay on disk for anyone who wants to look at them; a link is moved, never what it
+// points to. Where it went, or "" when it could not be kept.
+std::string setAside(const std::string& path) {
     for (int n = 1; n < 1000; ++n) {
         std::string target = path + ".damaged-" + std::to_string(n);
         if (fileExists(target)) {
@@ -47,7 +51,7 @@ void setAside(const std::string& path) {
         if (std::rename(path.c_str(), target.c_str()) != 0) {
             log("Settings: could not move the damaged store %s aside", path.c_str());
             std::remove(path.c_str());
-            return;
+            return "";
         }
         // A journal left next to it belongs to the damaged file, not to the new one.
         std::string journal = path + "-journal";
@@ -55,9 +59,10 @@ void setAside(const std::string& path) {
             std::rename(journal.c_str(), (target + "-journal").c_str());
         }
         log("Settings: damaged store moved to %s; starting empty", target.c_str());
-        return;
+        return target;
     }
     std::remove(path.c_str());
+    return "";
 }
 
 }  // namespace
@@ -104,11 +109,13 @@ struct Settings::Impl {
     // Opens the file and reads every row.
     Opened openDatabase() {
         damaged = false;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+        if (sqlite3_open_v2(path.c_str(), &db,
+                            guardedOpenFlags(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE),
                             nullptr) != SQLITE_OK) {
             log("Settings: cannot open %s: %s", path.c_str(), db ? sqlite3_errmsg(db) : "");
             return Opened::Failed;
         }
+        guardConnection(db);
         sqlite3_busy_timeout(db, 2000);
         // Rollback journal with full syncs: a write either happened completely or not at all.
         if (!exec("PRAGMA journal_mode=DELETE") || !exec("PRAGMA synchronous=FULL") ||
@@ -173,7 +180,13 @@ struct Settings::Impl {
                 continue;
             }
             if (kind == kIntType) {
-                values[key] = Value(sqlite3_column_int(query, 2));
+                sqlite3_int64 number = sqlite3_column_int64(query, 2);
+                if (number < INT32_MIN || number > INT32_MAX) {
+                    log("Settings: key %s holds %lld, no int; read as absent", key,
+                        static_cast<long long>(number));
+                    continue;
+                }
+                values[key] = Value(static_cast<int>(number));
             } else if (kind == kBoolType) {
                 values[key] = Value(sqlite3_column_int(query, 2) != 0);
             } else if (kind == kStringType) {
@@ -248,15 +261,28 @@ Settings::~Settings() = default;
 void Settings::open(const std::string& path) {
     close();
     impl_->path = path;
-    Impl::Opened opened = impl_->openDatabase();
+    // A link in the store's place is refused: its target lies outside the data folder.
+    bool linked = DataFile::kindOf(path) == DataFile::Kind::Other;
+    if (linked) {
+        log("Settings: %s is not a plain file; refused", path.c_str());
+    }
+    Impl::Opened opened = linked ? Impl::Opened::Damaged : impl_->openDatabase();
     if (opened == Impl::Opened::Ok) {
         return;
     }
     impl_->closeDatabase();
     impl_->values.clear();
     if (opened == Impl::Opened::Damaged && fileExists(path)) {
-        setAside(path);
+        std::string aside = setAside(path);
         if (impl_->openDatabase() == Impl::Opened::Ok) {
+            // Every key still readable in the damaged file is carried over.
+            std::map<std::string, Value> saved = SettingsSalvage::readAll(aside, kLongestValue);
+            for (const auto& [key, value] : saved) {
+                impl_->write(key, value);
+            }
+            if (!aside.empty()) {
+                log("Settings: %zu keys saved from %s", saved.size(), aside.c_str());
+            }
             return;
         }
         impl_->closeDatabase();
@@ -277,7 +303,19 @@ const std::string& Settings::path() const {
 
 int Settings::getInt(const std::string& key, int defaultValue) const {
     auto found = impl_->values.find(key);
-    return found == impl_->values.end() ? defaultValue : found->second.asInt();
+    if (found == impl_->values.end()) {
+        return defaultValue;
+    }
+    int value = found->second.asInt();
+    auto range = limits_.find(key);
+    if (range != limits_.end() && (value < range->second.first || value > range->second.second)) {
+        return defaultValue;
+    }
+    return value;
+}
+
+void Settings::limitInt(const std::string& key, int lowest, int highest) {
+    limits_[key] = {lowest, highest};
 }
 
 void Settings::setInt(const std::string& key, int value) {

@@ -13,8 +13,6 @@
 #include "store/setting_keys.h"
 
 namespace {
-// More segments than any pipe can hold: nothing is hidden.
-constexpr size_t kNoCut = 1000;
 // Theme pictures carry the dot art in this area of their file.
 constexpr engine::Rect kThemeArea(0, 0, 100, 100);
 }  // namespace
@@ -79,37 +77,53 @@ Line* Ball::getLastLineDraw() const {
     return linesDraw.empty() ? nullptr : linesDraw.back();
 }
 
-Line* Ball::addLineIndex(int index, Bridge* bridge) {
-    GameOption* option = GameOption::getInstance();
-    Line* last = getLastLineDraw();
-    for (const Line* line : linesDraw) {
-        if (line->getIndex() == index) {
-            return nullptr;
-        }
-    }
-    if (last != nullptr && !option->isAdjacent(last->getIndex(), index)) {
-        return nullptr;
-    }
-    if (last != nullptr && ballConnect != nullptr && last->getIndex() == ballConnect->getIndex()) {
-        return nullptr;  // complete: shorten it first
-    }
-    const engine::Vec2 from = last != nullptr ? last->getPosition() : engine::Vec2::zero();
+void Ball::attachModel(BoardModel* boardModel, int dotNumber) {
+    model = boardModel;
+    dot = dotNumber;
+}
 
-    // A bridge is crossed straight: the step out keeps the axis the pipe came in on.
-    if (bridge != nullptr && last != nullptr && from == bridge->getPosition()) {
-        const engine::Vec2 to = option->getPoint(index);
-        const bool enteredAlongX = last->getDrawLine()->getRotation() == 0;
-        if (enteredAlongX ? to.x == from.x : to.y == from.y) {
-            return nullptr;
-        }
-    }
+int Ball::positionOf(const Line* line) const {
+    auto found = std::find(linesDraw.begin(), linesDraw.end(), line);
+    return found == linesDraw.end() ? BoardModel::kNone
+                                    : static_cast<int>(found - linesDraw.begin());
+}
 
-    engine::Node* board = getParent();
+std::vector<Line*> Ball::syncLines() {
+    std::vector<Line*> drawn;
+    if (model == nullptr) {
+        return drawn;
+    }
+    const BoardModel::Pipe& cells = model->pipe(dot);
+    size_t kept = 0;
+    while (kept < linesDraw.size() && kept < cells.size() &&
+           linesDraw[kept]->getIndex() == cells[kept].cell &&
+           linesDraw[kept]->isOverlayBrige() == cells[kept].upperPass) {
+        ++kept;
+    }
+    while (linesDraw.size() > kept) {
+        Line* line = linesDraw.back();
+        linesDraw.pop_back();
+        line->removeFromParent();
+    }
+    for (size_t i = kept; i < cells.size(); ++i) {
+        Line* line = drawSegment(cells[i]);
+        if (line == nullptr) {
+            break;
+        }
+        drawn.push_back(line);
+    }
+    return drawn;
+}
+
+Line* Ball::drawSegment(const BoardModel::Segment& segment) {
+    auto* board = dynamic_cast<GameLayer*>(getParent());
     if (board == nullptr) {
         engine::log("Ball: pair %d is not on a board", type);
         return nullptr;
     }
-    Line* line = Line::create(index, colour, from, bridge);
+    const Line* last = getLastLineDraw();
+    const engine::Vec2 from = last != nullptr ? last->getPosition() : engine::Vec2::zero();
+    Line* line = Line::create(segment.cell, colour, from, board->bridgeWithIndex(segment.bridge));
     if (line == nullptr) {
         return nullptr;
     }
@@ -119,95 +133,83 @@ Line* Ball::addLineIndex(int index, Bridge* bridge) {
     return line;
 }
 
+void Ball::syncHides() {
+    if (model == nullptr) {
+        return;
+    }
+    const BoardModel::Pipe& cells = model->pipe(dot);
+    for (size_t j = 0; j < linesDraw.size() && j < cells.size(); ++j) {
+        linesDraw[j]->setHideLine(cells[j].hidden);
+    }
+}
+
+Line* Ball::addLineIndex(int index, Bridge* bridge) {
+    if (model == nullptr || dynamic_cast<GameLayer*>(getParent()) == nullptr) {
+        engine::log("Ball: pair %d is not on a board", type);
+        return nullptr;
+    }
+    if (!model->extend(dot, index, bridge != nullptr ? bridge->getIndex() : BoardModel::kNone)) {
+        return nullptr;
+    }
+    const std::vector<Line*> drawn = syncLines();
+    return drawn.empty() ? nullptr : drawn.back();
+}
+
 void Ball::removeLineWithIndex(int index) {
-    if (linesDraw.empty() || linesDraw.back()->getIndex() == index) {
-        return;
-    }
-    auto found = std::find_if(linesDraw.begin(), linesDraw.end(),
-                              [index](const Line* line) { return line->getIndex() == index; });
-    if (found == linesDraw.end()) {
-        return;
-    }
-    const size_t keep = static_cast<size_t>(found - linesDraw.begin()) + 1;
-    while (linesDraw.size() > keep) {
-        Line* line = linesDraw.back();
-        linesDraw.pop_back();
-        line->removeFromParent();
+    if (model != nullptr) {
+        model->retreat(dot, index);
+        syncLines();
     }
 }
 
 void Ball::removeLineFromLine(Line* line, bool inclusive) {
-    auto found = std::find(linesDraw.begin(), linesDraw.end(), line);
-    if (found == linesDraw.end()) {
-        return;
-    }
-    long k = found - linesDraw.begin();
-    if (inclusive) {
-        --k;
-    }
-    const long length = static_cast<long>(linesDraw.size());
-    if (k >= 0 && k < length - 1) {
-        for (long j = length - 1; j > k; --j) {
-            removeLine(linesDraw[static_cast<size_t>(j)]);
-        }
+    const int position = positionOf(line);
+    if (model != nullptr && position != BoardModel::kNone) {
+        model->cutAfter(dot, position, inclusive);
+        syncLines();
     }
 }
 
 void Ball::removeLine(Line* line) {
-    auto found = std::find(linesDraw.begin(), linesDraw.end(), line);
-    if (found != linesDraw.end()) {
-        linesDraw.erase(found);
+    const int position = positionOf(line);
+    if (position != BoardModel::kNone) {
+        linesDraw.erase(linesDraw.begin() + position);
+        if (model != nullptr) {
+            model->removeAt(dot, position);
+        }
     }
     line->removeFromParent();
 }
 
 void Ball::removeAllLineDraw() {
-    while (!linesDraw.empty()) {
-        removeLine(linesDraw.back());
+    if (model != nullptr) {
+        model->clear(dot);
+        syncLines();
     }
 }
 
 void Ball::hideLineWithLines(const std::vector<Line*>& lines) {
-    const GameLayer* board = GameLayer::getInstance();
-    size_t cut = kNoCut;
-    for (size_t i = 0; i < linesDraw.size() && cut == kNoCut; ++i) {
-        const Line* own = linesDraw[i];
-        for (const Line* other : lines) {
-            if (other->getIndex() != own->getIndex()) {
-                continue;
-            }
-            const bool compatible = own->isOverlayBrige() != other->isOverlayBrige() &&
-                                    board != nullptr &&
-                                    board->bridgeWithIndex(own->getIndex()) != nullptr;
-            if (!compatible) {
-                cut = i;
-                break;
-            }
-        }
+    if (model == nullptr) {
+        return;
     }
-    for (size_t j = 0; j < linesDraw.size(); ++j) {
-        linesDraw[j]->setHideLine(j >= cut);
+    BoardModel::Pipe drawn;
+    for (const Line* line : lines) {
+        BoardModel::Segment segment;
+        segment.cell = line->getIndex();
+        segment.upperPass = line->isOverlayBrige();
+        drawn.push_back(segment);
     }
+    model->hideUnder(dot, drawn);
+    syncHides();
 }
 
 void Ball::removeLineHide() {
-    for (size_t j = linesDraw.size(); j-- > 0;) {
-        Line* line = linesDraw[j];
-        if (line->isHideLine()) {
-            linesDraw.erase(linesDraw.begin() + static_cast<long>(j));
-            line->removeFromParent();
-        }
+    if (model != nullptr) {
+        model->removeHidden(dot);
+        syncLines();
     }
 }
 
 bool Ball::isFinish() const {
-    if (linesDraw.size() != lineCorrect.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < linesDraw.size(); ++i) {
-        if (linesDraw[i]->getIndex() != lineCorrect[i]) {
-            return false;
-        }
-    }
-    return true;
+    return model != nullptr && model->isFinished(dot);
 }

@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "board/board_model.h"
 #include "engine/sprite.h"
 #include "engine/types.h"
 
 class Bridge;
 class Line;
+
+// The pipe's rules are the board model's; the dot draws what the model holds for it.
 
 class Ball : public engine::Sprite {
 public:
@@ -34,6 +37,16 @@ public:
     // The cell under the dot's position.
     int getIndex() const;
 
+    // The board's model and this dot's number in it; until then the pipe takes no segment.
+    void attachModel(BoardModel* model, int dot);
+    int getDot() const { return dot; }
+    // Brings the drawn pipe in line with the model's: the segments past the part they share
+    // go, from the last one back, and the model's further cells are drawn in order (their
+    // squares hidden). Returns the segments drawn.
+    std::vector<Line*> syncLines();
+    // Shows or hides each segment's picture as the model does.
+    void syncHides();
+
     std::vector<Line*> getLinesDraw() const { return linesDraw; }
     // The pipe without copying it.
     const std::vector<Line*>& linesDrawn() const { return linesDraw; }
@@ -56,10 +69,15 @@ public:
     bool isFinish() const;
 
 private:
+    int positionOf(const Line* line) const;
+    Line* drawSegment(const BoardModel::Segment& segment);
+
     std::vector<int> lineCorrect;
     std::vector<Line*> linesDraw;
     Ball* ballConnect = nullptr;
     engine::Sprite* themePicture = nullptr;
     engine::Rgba colour;
     int type = 0;
+    BoardModel* model = nullptr;
+    int dot = BoardModel::kNone;
 };

@@ -112,11 +112,13 @@ void GameLayer::addDesign() {
     }
 
     // A damaged level shows an empty board of its grid's size.
+    std::vector<BoardModel::Pair> pairs;
     if (option->isValid()) {
-        addPairs();
+        addPairs(pairs);
     }
     hintLayer->setVisible(false);
 
+    std::vector<int> bridgeCells;
     for (int cell : option->isValid() ? option->getBridge() : std::vector<int>()) {
         Bridge* bridge = Bridge::create(cell, kWhite.rgb());
         if (bridge == nullptr) {
@@ -124,10 +126,15 @@ void GameLayer::addDesign() {
         }
         addChild(bridge, kBridgeZ);
         bridges.push_back(bridge);
+        bridgeCells.push_back(cell);
+    }
+    model = BoardModel(size, pairs, std::move(bridgeCells));
+    for (size_t dot = 0; dot < balls.size(); ++dot) {
+        balls[dot]->attachModel(&model, static_cast<int>(dot));
     }
 }
 
-void GameLayer::addPairs() {
+void GameLayer::addPairs(std::vector<BoardModel::Pair>& pairs) {
     GameOption* option = GameOption::getInstance();
     const float s = option->getCellSize();
     const LevelRecord level = option->getLevelData();
@@ -153,6 +160,7 @@ void GameLayer::addPairs() {
         second->setBallConnect(first);
         first->setLineCorrect(items, false);
         second->setLineCorrect(items, true);
+        pairs.push_back({field, first->getLineCorrect()});
 
         for (const std::string& item : items) {
             engine::Sprite* square = engine::Sprite::create("while_rect.png");
@@ -201,7 +209,7 @@ bool GameLayer::isOnBoard(engine::Vec2 point) const {
 }
 
 const engine::Touch* GameLayer::gestureTouchIn(const std::vector<engine::Touch*>& touches) const {
-    if (currentBall == nullptr) {
+    if (!model.isDrawing()) {
         return nullptr;
     }
     for (const engine::Touch* touch : touches) {
@@ -213,10 +221,10 @@ const engine::Touch* GameLayer::gestureTouchIn(const std::vector<engine::Touch*>
 }
 
 void GameLayer::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event*) {
-    if (currentBall != nullptr) {
+    if (model.isDrawing()) {
         return;  // another finger already draws
     }
-    incMove = false;
+    model.touchDown();
     for (const engine::Touch* touch : touches) {
         if (touch != nullptr && beginGesture(touch)) {
             return;
@@ -229,23 +237,15 @@ bool GameLayer::beginGesture(const engine::Touch* touch) {
     if (!isOnBoard(point) || size <= 0) {
         return false;
     }
-    const int cell = GameOption::getInstance()->getIndex(point);
-    Ball* ball = ballWithIndex(cell);
-    Line* line = ball == nullptr ? lineWithIndex(cell) : nullptr;
-    if (ball == nullptr && line == nullptr) {
+    BoardModel::StepResult step;
+    if (!model.begin(GameOption::getInstance()->getIndex(point), &step)) {
         return false;
     }
-    history.gestureBegan(pipeCells(), dotNumber(lastBall));
-    if (ball != nullptr) {
-        currentBall = ball;
-        if (Ball* partner = ball->getBallConnect()) {
-            partner->removeAllLineDraw();
-        }
-        addLine(currentBall, cell);
+    // On a dot the gesture starts with a drawing step; on a pipe it only cuts it.
+    if (step.ran) {
+        showStep(step);
     } else {
-        Ball* owner = line->getBallOrigin();
-        owner->removeLineFromLine(line, false);
-        currentBall = owner;
+        syncPipes();
     }
     gestureTouch = touch->getId();
     lastSample = point;
@@ -265,7 +265,7 @@ void GameLayer::showFingerCircle(engine::Vec2 point) {
         return;
     }
     const float cellSize = GameOption::getInstance()->getCellSize();
-    fingerCircle = FingerCircle::create(currentBall->getColour().rgb(),
+    fingerCircle = FingerCircle::create(getCurrentBall()->getColour().rgb(),
                                         FingerCircle::diameterFor(cellSize * scale) / scale);
     fingerCircle->setPosition(point);
     addChild(fingerCircle, kFingerCircleZ);
@@ -293,14 +293,14 @@ void GameLayer::onTouchesCancelled(const std::vector<engine::Touch*>& touches, e
 }
 
 TrackAxis GameLayer::cornerAxis(engine::Vec2 point) const {
-    const std::vector<Line*>& pipe = currentBall->linesDrawn();
+    const BoardModel::Pipe& pipe = model.pipe(model.currentDot());
     GameOption* option = GameOption::getInstance();
     // A finger that strayed from the pipe's end has no direction to keep.
-    if (pipe.size() < 2 || option->getIndex(lastSample) != pipe.back()->getIndex()) {
+    if (pipe.size() < 2 || option->getIndex(lastSample) != pipe.back().cell) {
         return TrackAxis::X;
     }
-    const engine::Vec2 step = option->getPoint(pipe.back()->getIndex()) -
-                              option->getPoint(pipe[pipe.size() - 2]->getIndex());
+    const engine::Vec2 step =
+        option->getPoint(pipe.back().cell) - option->getPoint(pipe[pipe.size() - 2].cell);
     const engine::Vec2 track = point - lastSample;
     // Straight on when the track goes on the pipe's way; turning first when it doubles back.
     if (step.y == 0) {
@@ -327,27 +327,24 @@ void GameLayer::followFinger(engine::Vec2 point) {
 }
 
 bool GameLayer::drawStep(int cell) {
-    const Ball* ball = ballWithIndex(cell);
-    if (ball != nullptr && ball->getType() != currentBall->getType()) {
-        return false;  // pipes do not pass through other pairs' dots
+    const BoardModel::StepResult step = model.step(cell);
+    if (step.ran) {
+        showStep(step);
     }
-    addLine(currentBall, cell);
-    // Taken when the pipe now ends there: grown onto it, retreated to it, or already there.
-    const Line* end = currentBall->getLastLineDraw();
-    return end != nullptr && end->getIndex() == cell;
+    return step.taken;
 }
 
 void GameLayer::endGesture() {
-    if (currentBall == nullptr) {
+    if (!model.isDrawing()) {
         return;
     }
-    commitHides();
-    history.gestureEnded(pipeCells());
+    // Pipes crossed during the gesture lose their hidden tails for good.
+    model.end();
+    syncPipes();
     if (fingerCircle != nullptr) {
         fingerCircle->removeFromParent();
         fingerCircle = nullptr;
     }
-    currentBall = nullptr;
     gestureTouch = -1;
     if (gestureEnded) {
         auto run = gestureEnded;  // the play screen may finish the level from here
@@ -355,117 +352,59 @@ void GameLayer::endGesture() {
     }
 }
 
-void GameLayer::commitHides() {
-    for (Ball* ball : balls) {
-        ball->removeLineHide();
-    }
-}
-
 void GameLayer::addLine(Ball* ball, int index) {
-    Ball* drawn = currentBall != nullptr ? currentBall : ball;
-    if (drawn == nullptr) {
+    if (!model.isDrawing() && ball == nullptr) {
         return;
     }
-    drawn->removeLineWithIndex(index);
-    if (Line* line = drawn->addLineIndex(index, bridgeForStep(drawn, index))) {
-        // The cell tints as the finger enters it.
-        line->setBackgroundHide(false);
-        if (lastBall != drawn) {
-            incMove = true;
+    showStep(model.addLine(ball != nullptr ? ball->getDot() : BoardModel::kNone, index));
+}
+
+Ball* GameLayer::ballOf(int dot) const {
+    return dot >= 0 && dot < static_cast<int>(balls.size()) ? balls[static_cast<size_t>(dot)]
+                                                            : nullptr;
+}
+
+void GameLayer::syncPipes() {
+    for (Ball* ball : balls) {
+        for (Line* line : ball->syncLines()) {
+            // The cell tints as the finger enters it.
+            line->setBackgroundHide(false);
         }
-        const Ball* partner = drawn->getBallConnect();
-        if (partner != nullptr && line->getIndex() == partner->getIndex()) {
-            engine::Audio::instance().playEffect("dot.mp3", false, 1.0f, 0.0f, 1.0f);
-        }
-        lastBall = drawn;
+    }
+}
+
+void GameLayer::showStep(const BoardModel::StepResult& step) {
+    syncPipes();
+    if (step.joined) {
+        engine::Audio::instance().playEffect("dot.mp3", false, 1.0f, 0.0f, 1.0f);
     }
     // Every step, so that a retreat shows crossed pipes again.
-    const std::vector<Line*>& drawnLines = drawn->linesDrawn();
+    const Ball* drawn = ballOf(step.dot);
     for (Ball* other : balls) {
         if (other != drawn) {
-            other->hideLineWithLines(drawnLines);
+            other->syncHides();
         }
     }
-}
-
-Bridge* GameLayer::bridgeForStep(const Ball* ball, int cell) const {
-    if (Bridge* bridge = bridgeWithIndex(cell)) {
-        return bridge;
-    }
-    const Line* last = ball->getLastLineDraw();
-    return last != nullptr ? bridgeWithIndex(last->getIndex()) : nullptr;
-}
-
-PipeHistory::Pipes GameLayer::pipeCells() const {
-    PipeHistory::Pipes pipes(balls.size());
-    for (size_t dot = 0; dot < balls.size(); ++dot) {
-        for (const Line* line : balls[dot]->linesDrawn()) {
-            pipes[dot].push_back(line->getIndex());
-        }
-    }
-    return pipes;
-}
-
-int GameLayer::dotNumber(const Ball* ball) const {
-    for (size_t dot = 0; dot < balls.size(); ++dot) {
-        if (balls[dot] == ball) {
-            return static_cast<int>(dot);
-        }
-    }
-    return -1;
 }
 
 bool GameLayer::undo() {
-    if (currentBall != nullptr || history.empty()) {
+    if (!model.undo()) {
         return false;
     }
-    const PipeHistory::Step step = history.takeLast();
-    for (const auto& [dot, cells] : step.pipesBefore) {
-        if (dot < balls.size()) {
-            layPipe(balls[dot], cells);
-        }
-    }
-    const bool known =
-        step.lastDotBefore >= 0 && step.lastDotBefore < static_cast<int>(balls.size());
-    lastBall = known ? balls[static_cast<size_t>(step.lastDotBefore)] : nullptr;
+    syncPipes();
     return true;
 }
 
-void GameLayer::layPipe(Ball* ball, const std::vector<int>& cells) {
-    // A segment's look follows from its cell and the one before, so a common start stays.
-    const std::vector<Line*>& lines = ball->linesDrawn();
-    size_t kept = 0;
-    while (kept < lines.size() && kept < cells.size() && lines[kept]->getIndex() == cells[kept]) {
-        ++kept;
+bool GameLayer::restore(const BoardModel::State& state) {
+    if (!model.restore(state)) {
+        return false;
     }
-    if (kept == 0) {
-        ball->removeAllLineDraw();
-    } else {
-        ball->removeLineFromLine(lines[kept - 1], false);
-    }
-    for (size_t i = kept; i < cells.size(); ++i) {
-        Line* line = ball->addLineIndex(cells[i], bridgeForStep(ball, cells[i]));
-        if (line == nullptr) {
-            engine::log("GameLayer: cannot lay pair %d's pipe again at cell %d", ball->getType(),
-                        cells[i]);
-            return;
-        }
-        line->setBackgroundHide(false);
-    }
+    syncPipes();
+    return true;
 }
 
 bool GameLayer::isLevelFinish() const {
-    // A board without pairs (a damaged level) is never cleared.
-    if (balls.empty()) {
-        return false;
-    }
-    for (const Ball* ball : balls) {
-        const Ball* partner = ball->getBallConnect();
-        if (!ball->isFinish() && (partner == nullptr || !partner->isFinish())) {
-            return false;
-        }
-    }
-    return true;
+    return model.isLevelFinish();
 }
 
 void GameLayer::showHint() {
@@ -479,28 +418,17 @@ bool GameLayer::isHintShown() const {
 }
 
 Ball* GameLayer::ballWithIndex(int index) const {
-    for (Ball* ball : balls) {
-        if (ball->getIndex() == index) {
-            return ball;
-        }
-    }
-    return nullptr;
+    return ballOf(model.dotOn(index));
 }
 
 Line* GameLayer::lineWithIndex(int index) const {
-    Line* found = nullptr;
-    for (const Ball* ball : balls) {
-        for (Line* line : ball->linesDrawn()) {
-            if (line->getIndex() != index) {
-                continue;
-            }
-            if (line->isOverlayBrige()) {
-                return line;
-            }
-            found = line;
-        }
+    int dot = BoardModel::kNone;
+    int position = BoardModel::kNone;
+    const Ball* ball = model.segmentOn(index, dot, position) ? ballOf(dot) : nullptr;
+    if (ball == nullptr || position >= static_cast<int>(ball->linesDrawn().size())) {
+        return nullptr;
     }
-    return found;
+    return ball->linesDrawn()[static_cast<size_t>(position)];
 }
 
 Bridge* GameLayer::bridgeWithIndex(int index) const {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "board/board_model.h"
 #include "board/finger_track.h"
-#include "board/pipe_history.h"
 #include "engine/events.h"
 #include "engine/layer.h"
 
@@ -36,7 +36,7 @@ public:
                                     engine::Event* event);
 
     // A pipe is being drawn: a finger owns a gesture.
-    bool isDrawing() const { return currentBall != nullptr; }
+    bool isDrawing() const { return model.isDrawing(); }
     // Ends the gesture in progress as a lift of its finger on its last sample would, for when
     // the board stops taking input (pause, an overlay). Nothing happens between gestures.
     void endGesture();
@@ -46,13 +46,16 @@ public:
     }
 
     // The gesture that just ended was a move.
-    bool isIncMove() const { return incMove; }
+    bool isIncMove() const { return model.isIncMove(); }
     // Some gesture changed the pipes and has not been taken back.
-    bool canUndo() const { return !history.empty(); }
+    bool canUndo() const { return model.canUndo(); }
     // Puts the pipes back exactly as they were before the last gesture that changed them, cut
     // tails included, and the move rule's memory of the last pipe drawn with them. The hint
     // stays. False, and nothing changes, when there is nothing to undo or a gesture is on.
     bool undo();
+    // Puts a snapshot of this board's model back and draws it (the undo history stays as it
+    // is). False, and nothing changes, when it does not fit or a gesture is on.
+    bool restore(const BoardModel::State& state);
     // Every pair follows its stored solution (a board without pairs is never finished).
     bool isLevelFinish() const;
     void showHint();
@@ -69,8 +72,10 @@ public:
 
     const std::vector<Ball*>& getBalls() const { return balls; }
     const std::vector<Bridge*>& getBridges() const { return bridges; }
-    Ball* getCurrentBall() const { return currentBall; }
-    Ball* getLastBall() const { return lastBall; }
+    Ball* getCurrentBall() const { return ballOf(model.currentDot()); }
+    Ball* getLastBall() const { return ballOf(model.lastDot()); }
+    // The rules and the pipes; the dots and segments on the board draw what it holds.
+    const BoardModel& getModel() const { return model; }
     // The circle under the drawing finger; nullptr between gestures.
     FingerCircle* getFingerCircle() const { return fingerCircle; }
     RoundRectNode* getBackgroundNode() const { return backgroundNode; }
@@ -84,7 +89,13 @@ public:
 private:
     void addDesign();
     void addBackgroundNode(uint8_t alpha);
-    void addPairs();
+    void addPairs(std::vector<BoardModel::Pair>& pairs);
+    Ball* ballOf(int dot) const;
+    // Redraws the pipes after the model changed: segments it dropped go, new ones are drawn
+    // with their squares shown.
+    void syncPipes();
+    // ... after a drawing step, which also sounds a joined pair and shows what is now crossed.
+    void showStep(const BoardModel::StepResult& step);
     // A gesture begins when the touch lands on a dot or a pipe; false when it starts nothing.
     bool beginGesture(const engine::Touch* touch);
     // Every cell the finger's track from its last sample to `point` enters is a drawing step,
@@ -100,28 +111,16 @@ private:
     const engine::Touch* gestureTouchIn(const std::vector<engine::Touch*>& touches) const;
     engine::Vec2 boardPoint(const engine::Touch* touch) const;
     bool isOnBoard(engine::Vec2 point) const;
-    void commitHides();
-    // Which bridge a step of `ball`'s pipe onto `cell` goes with: the one on the cell, or else
-    // the one on the cell it leaves.
-    Bridge* bridgeForStep(const Ball* ball, int cell) const;
-    PipeHistory::Pipes pipeCells() const;
-    int dotNumber(const Ball* ball) const;
-    // Lays `ball`'s pipe along `cells` as a finger would have; the cells it starts with in
-    // common are kept as they are.
-    void layPipe(Ball* ball, const std::vector<int>& cells);
     void showFingerCircle(engine::Vec2 point);
 
     engine::Layer* hintLayer = nullptr;
     RoundRectNode* backgroundNode = nullptr;
-    bool incMove = false;
-    std::vector<Ball*> balls;
+    std::vector<Ball*> balls;  // ball i draws the model's dot i
     std::vector<Bridge*> bridges;
-    Ball* lastBall = nullptr;
-    Ball* currentBall = nullptr;
+    BoardModel model;
     int gestureTouch = -1;    // id of the finger that owns the gesture
     engine::Vec2 lastSample;  // that finger's last location, in board coordinates
     std::function<void()> gestureEnded;
-    PipeHistory history;
     FingerCircle* fingerCircle = nullptr;
     engine::Layer* gridLayer = nullptr;
     int size = 0;

@@ -1,5 +1,6 @@
 #include "board/line.h"
 
+#include "board/board_model.h"
 #include "board/bridge.h"
 #include "board/game_layer.h"
 #include "engine/log.h"
@@ -35,9 +36,11 @@ bool Line::init(int cell, engine::Rgba color, engine::Vec2 from, Bridge* bridge)
     setPosition(p);
     index = cell;
 
-    // A pipe moving along y through or out of a bridge keeps to the lower pass.
-    const bool ordinary = bridge == nullptr || (bridge->getPositionX() == from.x && from.x == p.x);
-    overlayBrige = !ordinary;
+    const int fromCell = from == engine::Vec2::zero() ? BoardModel::kNone : option->getIndex(from);
+    overlayBrige =
+        BoardModel::isUpperPass(option->getSize(), fromCell, index,
+                                bridge != nullptr ? bridge->getIndex() : BoardModel::kNone);
+    const bool ordinary = !overlayBrige;
     setLocalZOrder(ordinary ? kSegmentZ : kUpperSegmentZ);
 
     background = engine::ColorLayer::create({color.r, color.g, color.b, kSquareAlpha}, s, s);

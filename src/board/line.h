@@ -35,7 +35,7 @@ public:
     engine::Sprite* getEdgeLine() const { return edgeLine; }
 
     // Takes the square and the edge off the board too; they are the board's children, not ours.
-    virtual void removeFromParent();
+    void removeFromParent() override;
 
 private:
     bool hideLine = false;

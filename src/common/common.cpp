@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "engine/audio.h"
+#include "engine/data_file.h"
 #include "engine/files.h"
 #include "engine/layer.h"
 #include "engine/log.h"
@@ -291,8 +292,12 @@ void Common::copyFileToDoc(std::string source, std::string destination) {
     }
     // Written beside the destination and renamed over it, so no crash leaves a torn file.
     std::string temporaryPath = destinationPath + ".tmp";
-    std::FILE* file = std::fopen(temporaryPath.c_str(), "wb");
+    int descriptor = engine::DataFile::open(temporaryPath, O_WRONLY | O_CREAT | O_TRUNC);
+    std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
     if (!file) {
+        if (descriptor >= 0) {
+            close(descriptor);
+        }
         engine::log("dest example not open");
         return;
     }

@@ -1,5 +1,6 @@
 #include "screens/app_delegate.h"
 
+#include <climits>
 #include <string>
 
 #include "common/common.h"
@@ -8,11 +9,34 @@
 #include "engine/scene_runner.h"
 #include "engine/settings.h"
 #include "level/game_option.h"
+#include "level/record_check.h"
 #include "screens/loading_scene.h"
 #include "screens/working_database.h"
 #include "store/data_helper.h"
 #include "store/pending_records.h"
+#include "store/setting_keys.h"
 #include "store/sqlite_helper.h"
+
+namespace {
+
+// Stored values no play writes (an edited or damaged store) read as each reader's default.
+void limitStoredValues() {
+    engine::Settings& settings = engine::Settings::instance();
+    constexpr int kAny = INT_MAX;
+    settings.limitInt(setting::kModeSelect, 0, 1);
+    settings.limitInt(setting::kGridSelect, 0, 9);
+    settings.limitInt(setting::kLevelSelect, 0, kAny);
+    settings.limitInt(setting::kStyle, 0, 2);
+    settings.limitInt(setting::kHintCount, 0, 3);
+    settings.limitInt(setting::kFinishCount, 0, kAny);
+    for (int mode = 0; mode <= 1; ++mode) {
+        for (int grid = 0; grid <= 9; ++grid) {
+            settings.limitInt(setting::lastLevelKey(mode, grid), setting::kLastLevelNone, kAny);
+        }
+    }
+}
+
+}  // namespace
 
 void AppDelegate::initContextAttributes() {
     engine::ContextAttributes attributes;
@@ -49,8 +73,9 @@ void AppDelegate::launchSetUp() {
     files.setSearchPaths({"data", "res", "fonts", "sound"});
     std::string path = Common::dbFilePath();
     engine::logInfo("%s", path.c_str());
+    limitStoredValues();
     PendingRecords& pending = PendingRecords::instance();
-    pending.open(files.getWritablePath() + PendingRecords::kFileName);
+    pending.open(files.getWritablePath() + PendingRecords::kFileName, RecordCheck::possible);
     size_t journalled = pending.records().size();
     WorkingDatabase::Outcome outcome = WorkingDatabase::prepare(path);
     // Both live until the process ends; a second launch in one process reuses them.

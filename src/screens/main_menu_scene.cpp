@@ -3,6 +3,8 @@
 #include "common/common.h"
 #include "engine/audio.h"
 #include "engine/events.h"
+#include "engine/files.h"
+#include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/scene_runner.h"
 #include "engine/settings.h"
@@ -45,7 +47,32 @@ bool MainMenuScene::init() {
     addDesign();
     addMenuItem();
     engine::Audio::instance().playMusic("background.mp3", false);
+    addStorageNotice();
     return true;
+}
+
+void MainMenuScene::addStorageNotice() {
+    engine::Size window = engine::SceneRunner::instance().getWindowSize();
+    engine::Label* notice = Common::addLabel(this, "", 24, {200, 40, 40, 255}, {0.5f, 0.5f},
+                                             engine::Vec2(0.5f * window.width, 140));
+    notice->setName("storage notice");
+    notice->setString(engine::Files::instance().storageNotice());
+    // Saves can start or stop failing while the menu is up (a browser's storage running full):
+    // asked again twice a second.
+    float sinceAsked = 0;
+    schedule(
+        [notice, sinceAsked](float dt) mutable {
+            sinceAsked += dt;
+            if (sinceAsked < 0.5f) {
+                return;
+            }
+            sinceAsked = 0;
+            std::string text = engine::Files::instance().storageNotice();
+            if (text != notice->getString()) {
+                notice->setString(text);
+            }
+        },
+        "storage notice");
 }
 
 void MainMenuScene::addDesign() {

@@ -10,4 +10,6 @@ public:
     bool init() override;
     void addDesign();
     void addMenuItem();
+    // A line saying progress is not being kept, while that is so.
+    void addStorageNotice();
 };

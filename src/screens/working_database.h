@@ -1,5 +1,6 @@
 // WorkingDatabase: the file "stage" made ready at start-up. It is copied from the shipped
-// database when it must be; a damaged one is set aside and its records are saved.
+// database when there is none to keep; a damaged one, or anything that is not a plain file, is
+// set aside and its records are saved.
 #pragma once
 
 #include <cstddef>
@@ -14,4 +15,7 @@ public:
 
     // Everything before the wrapper opens the file at `path`.
     static Outcome prepare(const std::string& path);
+
+    // Set-aside copies kept (path.damaged.1, .2, ...); past it the oldest goes.
+    static constexpr int kKeptAside = 5;
 };

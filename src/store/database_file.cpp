@@ -1,21 +1,28 @@
 #include "store/database_file.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "engine/guarded_database.h"
 #include "store/sqlite_helper.h"
 
 namespace {
 
 using State = DatabaseFile::State;
 using Verdict = DatabaseFile::Verdict;
+using Schema = DatabaseFile::Schema;
 
 // Only SQLite's own word that the bytes are wrong makes a file damaged; any other failure
-// (busy, locked, permissions, I/O, memory) says nothing about them.
+// (busy, locked, permissions, I/O, memory) says nothing about them. Running out of its budget
+// means a file far larger than any progress database.
 Verdict failure(sqlite3* db, int result) {
     int primary = result & 0xFF;
+    if (primary == SQLITE_INTERRUPT) {
+        return {State::Damaged, "too large to check"};
+    }
     State state =
         primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? State::Damaged : State::Unreadable;
     return {state, sqlite3_errmsg(db)};
@@ -41,17 +48,55 @@ bool rowsOf(sqlite3* db, const char* sql, std::vector<std::string>& rows, Verdic
     return true;
 }
 
-Verdict examineOpen(sqlite3* db, const std::string& path) {
+// Plain reads of the schema table: SQLite parses the entries to load them, but runs none.
+bool schemaRows(sqlite3* db, Schema& schema, Verdict& verdict) {
+    const char* sql =
+        "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || ifnull(sql, '') "
+        "FROM sqlite_schema";
+    if (!rowsOf(db, sql, schema, verdict)) {
+        return false;
+    }
+    std::sort(schema.begin(), schema.end());
+    return true;
+}
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// What sets a schema apart from the shipped one, or "" when nothing does.
+std::string schemaDifference(const Schema& found, const Schema& shipped) {
+    if (!shipped.empty()) {
+        if (found == shipped) {
+            return "";
+        }
+        for (const std::string& entry : found) {
+            if (!std::binary_search(shipped.begin(), shipped.end(), entry)) {
+                return "not the shipped schema: " + entry.substr(0, 80);
+            }
+        }
+        return "not the shipped schema: an entry is missing";
+    }
+    for (const std::string& entry : found) {
+        if (startsWith(entry, "trigger ") || startsWith(entry, "view ")) {
+            return "it holds a " + entry.substr(0, entry.find(' ')) + "";
+        }
+    }
+    return DatabaseFile::holdsProgressTable(found) ? "" : "no table info";
+}
+
+Verdict examineOpen(sqlite3* db, const std::string& path, const Schema& shipped) {
     Verdict verdict{State::Whole, ""};
-    std::vector<std::string> names;
-    if (!rowsOf(db, "SELECT type || ' ' || name FROM sqlite_master", names, verdict)) {
+    Schema schema;
+    if (!schemaRows(db, schema, verdict)) {
         return verdict;
     }
-    if (names.empty()) {
+    if (schema.empty()) {
         return {State::Empty, ""};
     }
-    if (std::find(names.begin(), names.end(), "table info") == names.end()) {
-        return {State::Foreign, "no table info"};
+    std::string difference = schemaDifference(schema, shipped);
+    if (!difference.empty()) {
+        return {State::Foreign, difference};
     }
     // The full check, not the quick one: it also finds rows their index does not list (a
     // changed byte in a level number), and on a file of every level it still takes under a
@@ -75,25 +120,42 @@ Verdict examineOpen(sqlite3* db, const std::string& path) {
 
 }  // namespace
 
-DatabaseFile::Verdict DatabaseFile::examine(const std::string& path) {
+void DatabaseFile::boundWork(sqlite3* db, StepBudget& budget) {
+    budget.callsLeft = kStepBudget / StepBudget::kStepsPerCall;
+    sqlite3_progress_handler(
+        db, StepBudget::kStepsPerCall,
+        [](void* argument) { return --static_cast<StepBudget*>(argument)->callsLeft < 0 ? 1 : 0; },
+        &budget);
+}
+
+DatabaseFile::Verdict DatabaseFile::examine(const std::string& path, const Schema& shipped) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && info.st_size > kLargestFile) {
+        return {State::Damaged, "larger than any progress database"};
+    }
     sqlite3* db = nullptr;
-    int opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int opened = sqlite3_open_v2(path.c_str(), &db, engine::guardedOpenFlags(SQLITE_OPEN_READWRITE),
+                                 nullptr);
     Verdict verdict = opened == SQLITE_OK ? Verdict{State::Whole, ""} : failure(db, opened);
     if (opened == SQLITE_OK) {
+        engine::guardConnection(db);
         sqlite3_busy_timeout(db, SQLiteHelper::kBusyTimeoutMs);
-        verdict = examineOpen(db, path);
+        StepBudget budget;
+        boundWork(db, budget);
+        verdict = examineOpen(db, path, shipped);
     }
     sqlite3_close(db);
     return verdict;
 }
 
-bool DatabaseFile::holdsProgressTable(const std::vector<unsigned char>& image) {
+DatabaseFile::Schema DatabaseFile::schemaOf(const std::vector<unsigned char>& image) {
+    Schema schema;
     if (image.empty()) {
-        return false;
+        return schema;
     }
     sqlite3* db = nullptr;
-    bool found = false;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        engine::guardConnection(db);
         // SQLite reads the image in place; the copy keeps the caller's bytes untouched.
         auto size = static_cast<sqlite3_int64>(image.size());
         auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
@@ -104,17 +166,21 @@ bool DatabaseFile::holdsProgressTable(const std::vector<unsigned char>& image) {
             if (image.size() > 19 && copy[18] == 2 && copy[19] == 2) {
                 copy[18] = copy[19] = 1;
             }
-            std::vector<std::string> tables;
             Verdict verdict{State::Whole, ""};
-            found =
-                sqlite3_deserialize(db, "main", copy, size, size,
-                                    SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) ==
-                    SQLITE_OK &&
-                rowsOf(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'info'",
-                       tables, verdict) &&
-                !tables.empty();
+            if (sqlite3_deserialize(db, "main", copy, size, size,
+                                    SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
+                    SQLITE_OK ||
+                !schemaRows(db, schema, verdict)) {
+                schema.clear();
+            }
         }
     }
     sqlite3_close(db);
-    return found;
+    return schema;
+}
+
+bool DatabaseFile::holdsProgressTable(const Schema& schema) {
+    return std::any_of(schema.begin(), schema.end(), [](const std::string& entry) {
+        return startsWith(entry, "table info info ");
+    });
 }

@@ -8,9 +8,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
+#include "engine/data_file.h"
 #include "engine/files.h"
 #include "engine/log.h"
 
@@ -55,22 +55,39 @@ PendingRecords& PendingRecords::instance() {
     return records;
 }
 
-void PendingRecords::open(const std::string& journalPath) {
+void PendingRecords::open(const std::string& journalPath, const RecordFilter& possible) {
     close();
     path_ = journalPath;
-    std::ifstream in(path_, std::ios::binary);
+    std::istringstream in(engine::DataFile::read(path_, kLargestJournal));
     std::string line;
+    std::string rejected;
     size_t unreadable = 0;
+    size_t impossible = 0;
     while (std::getline(in, line)) {
+        // A journal that passed through a tool that ends lines with CR LF.
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
         ProgressRecord record;
-        if (parseLine(line, record)) {
-            records_.add(record);
-        } else if (!line.empty() && line != kHeader) {
+        if (line.empty() || line == kHeader) {
+            continue;
+        }
+        if (!parseLine(line, record)) {
             ++unreadable;
+            rejected += line + "\n";
+        } else if (possible && !possible(record)) {
+            ++impossible;
+            rejected += line + "\n";
+        } else {
+            records_.add(record);
         }
     }
-    if (unreadable > 0) {
-        engine::log("%s: %zu unreadable lines skipped", path_.c_str(), unreadable);
+    bool rewrite = false;
+    if (!rejected.empty()) {
+        engine::log("%s: %zu unreadable lines and %zu records of no possible play, kept in %s%s",
+                    path_.c_str(), unreadable, impossible, path_.c_str(), kRejectedSuffix);
+        // Once they are kept elsewhere the journal drops them, so they are not kept twice.
+        rewrite = keepRejected(rejected);
     }
     if (!records_.empty()) {
         engine::log("%s: %zu cleared levels not yet in the progress database", path_.c_str(),
@@ -78,9 +95,31 @@ void PendingRecords::open(const std::string& journalPath) {
     }
     journalHoldsRecords_ = !records_.empty();
     struct stat info;
-    if (::stat(path_.c_str(), &info) != 0 || static_cast<size_t>(info.st_size) < kReservedBytes) {
+    if (rewrite || ::lstat(path_.c_str(), &info) != 0 ||
+        static_cast<size_t>(info.st_size) < kReservedBytes) {
         writeJournal(journalText());
     }
+}
+
+bool PendingRecords::keepRejected(const std::string& lines) const {
+    std::string path = path_ + kRejectedSuffix;
+    int descriptor = engine::DataFile::open(path, O_WRONLY | O_CREAT | O_APPEND);
+    bool written = descriptor >= 0;
+    for (size_t done = 0; written && done < lines.size();) {
+        ssize_t wrote = ::write(descriptor, lines.data() + done, lines.size() - done);
+        written = wrote > 0;
+        done += written ? static_cast<size_t>(wrote) : 0;
+    }
+    written = written && ::fdatasync(descriptor) == 0;
+    int why = errno;
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    if (!written) {
+        engine::log("%s cannot be written (%s); the lines stay in %s", path.c_str(),
+                    std::strerror(why), path_.c_str());
+    }
+    return written;
 }
 
 void PendingRecords::close() {
@@ -122,7 +161,7 @@ bool PendingRecords::writeJournal(const std::string& text) {
     if (padded.size() < kReservedBytes) {
         padded.resize(kReservedBytes, '\n');
     }
-    int descriptor = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    int descriptor = engine::DataFile::open(path_, O_WRONLY | O_CREAT);
     bool written = descriptor >= 0;
     for (size_t done = 0; written && done < padded.size();) {
         ssize_t wrote = ::pwrite(descriptor, padded.data() + done, padded.size() - done,

@@ -1,14 +1,21 @@
 #include "store/record_salvage.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "engine/data_file.h"
+#include "engine/guarded_database.h"
+#include "engine/log.h"
+#include "store/database_file.h"
 
 namespace {
 
@@ -163,6 +170,28 @@ void eachRow(sqlite3* db, const char* sql, Take take) {
     sqlite3_finalize(rows);
 }
 
+// Whether info is a table of plain columns: rows are read only from a real table, never
+// through a view or a column computed by the file's own expression.
+bool isPlainTable(sqlite3* db) {
+    sqlite3_stmt* entry = nullptr;
+    bool plain = false;
+    if (sqlite3_prepare_v2(
+            db, "SELECT count(*) FROM sqlite_schema WHERE name = 'info' AND type = 'table'", -1,
+            &entry, nullptr) == SQLITE_OK &&
+        sqlite3_step(entry) == SQLITE_ROW) {
+        plain = sqlite3_column_int(entry, 0) == 1;
+    }
+    sqlite3_finalize(entry);
+    entry = nullptr;
+    if (plain &&
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_table_xinfo('info') WHERE hidden != 0",
+                           -1, &entry, nullptr) == SQLITE_OK) {
+        plain = sqlite3_step(entry) == SQLITE_ROW && sqlite3_column_int(entry, 0) == 0;
+    }
+    sqlite3_finalize(entry);
+    return plain;
+}
+
 struct IndexEntry {
     int64_t rowid;
     ProgressRecord::Key key;
@@ -176,10 +205,18 @@ void readWithSQLite(const std::string& path, std::vector<FoundRow>& rows,
     // Immutable: read as the bytes stand, with no lock, no recovery and no file made beside
     // it. What its write-ahead log holds, the byte search finds.
     std::string uri = "file:" + uriPath(path) + "?immutable=1";
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
-        SQLITE_OK) {
+    int flags = engine::guardedOpenFlags(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    DatabaseFile::StepBudget budget;
+    if (sqlite3_open_v2(uri.c_str(), &db, flags, nullptr) == SQLITE_OK) {
+        // Nothing of the file runs, and no question to it runs long.
+        engine::guardConnection(db);
+        DatabaseFile::boundWork(db, budget);
         // Reads a file shorter than its header says (cut short) instead of refusing it whole.
         sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+        if (!isPlainTable(db)) {
+            sqlite3_close(db);
+            return;
+        }
         eachRow(db, "SELECT rowid, mode, grid, level, move, time FROM info",
                 [&](sqlite3_stmt* row) {
                     FoundRow found{sqlite3_column_int64(row, 0),
@@ -209,10 +246,46 @@ void readWithSQLite(const std::string& path, std::vector<FoundRow>& rows,
     sqlite3_close(db);
 }
 
-std::vector<unsigned char> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
-                                      std::istreambuf_iterator<char>());
+// The records among the bytes of a plain file, read a slice at a time: holes of a sparse file
+// are skipped, and no more than kSearchedBytes of data are searched.
+void findRowsInFile(const std::string& path, std::vector<FoundRow>& rows) {
+    if (engine::DataFile::kindOf(path) != engine::DataFile::Kind::Plain) {
+        return;
+    }
+    int descriptor = engine::DataFile::open(path, O_RDONLY);
+    if (descriptor < 0) {
+        return;
+    }
+    struct stat info;
+    off_t size = ::fstat(descriptor, &info) == 0 ? info.st_size : 0;
+    // Each slice starts a little before the last one ended, so a record across the seam is
+    // found whole (and a record found twice counts once).
+    constexpr size_t kSlice = 1024 * 1024;
+    constexpr size_t kOverlap = 128;
+    std::vector<unsigned char> slice(kSlice);
+    size_t searched = 0;
+    off_t at = 0;
+    while (at < size && searched < RecordSalvage::kSearchedBytes) {
+        off_t data = ::lseek(descriptor, at, SEEK_DATA);
+        if (data < 0) {
+            break;  // nothing but a hole from here on
+        }
+        at = std::max(at, data);
+        ssize_t got = ::pread(descriptor, slice.data(), kSlice, at);
+        if (got <= 0) {
+            break;
+        }
+        findRows(slice.data(), static_cast<size_t>(got), rows);
+        searched += static_cast<size_t>(got);
+        if (static_cast<size_t>(got) <= kOverlap) {
+            break;
+        }
+        at += got - static_cast<off_t>(kOverlap);
+    }
+    if (at < size && searched >= RecordSalvage::kSearchedBytes) {
+        engine::log("%s: only the first %zu bytes searched for records", path.c_str(), searched);
+    }
+    ::close(descriptor);
 }
 
 }  // namespace
@@ -229,10 +302,11 @@ void RecordSalvage::findInBytes(const unsigned char* bytes, size_t size,
 ProgressRecordSet RecordSalvage::readAll(const std::string& path) {
     std::vector<FoundRow> rows;
     std::vector<IndexEntry> index;
-    readWithSQLite(path, rows, index);
+    if (engine::DataFile::kindOf(path) == engine::DataFile::Kind::Plain) {
+        readWithSQLite(path, rows, index);
+    }
     for (const char* suffix : {"", "-wal"}) {
-        std::vector<unsigned char> bytes = fileBytes(path + suffix);
-        findRows(bytes.data(), bytes.size(), rows);
+        findRowsInFile(path + suffix, rows);
     }
     // A row whose id the index lists under another level has one of the two keys damaged;
     // which one cannot be told. Its values go to both levels, but never into a level that a

@@ -18,6 +18,9 @@ public:
     // The records among raw bytes, wherever they lie, added to `records`.
     static void findInBytes(const unsigned char* bytes, size_t size, ProgressRecordSet& records);
 
+    // Bytes of each file searched at most: a real progress database is a small part of it.
+    static constexpr size_t kSearchedBytes = 32 * 1024 * 1024;
+
     // Worse than any play, so the next clear of the level sets its real best.
     static constexpr int kUnknownBest = 9999;
 };

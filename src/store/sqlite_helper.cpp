@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "engine/files.h"
+#include "engine/guarded_database.h"
 #include "engine/log.h"
 
 namespace {
@@ -54,11 +55,15 @@ SQLiteHelper* SQLiteHelper::getInstance() {
 }
 
 void SQLiteHelper::initWithPath(const std::string& path) {
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
+    // Never through a link, and nothing the file's schema holds runs: the file is checked
+    // before it is opened here, but it lies in a folder anyone may write.
+    int flags = engine::guardedOpenFlags(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         engine::log("Cannot open db");
         engine::log("[SQLITE] %s: %s", path.c_str(), sqlite3_errmsg(db_));
         return;
     }
+    engine::guardConnection(db_);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // A commit is one append to the write-ahead log, with no wait for the disk: a killed game
     // loses nothing it committed, and recording a cleared level stays well inside a frame.

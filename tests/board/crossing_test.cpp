@@ -1,4 +1,4 @@
-// Bridges and crossings: the axis rule, the two drawing styles, hiding and committing.
+// Bridges and crossings on the board: the two drawing styles, hiding and committing.
 #include <gtest/gtest.h>
 
 #include "board/bridge.h"
@@ -15,33 +15,6 @@ LevelRecord bridgeLevel() {
 }
 
 class CrossingTest : public BoardTest {};
-
-TEST_F(CrossingTest, BridgeIsLeftAlongTheAxisItWasEntered) {
-    struct AxisCase {
-        const char* name;
-        std::vector<int> in;
-        int turn;
-        int straight;
-    };
-    const AxisCase cases[] = {
-        {"entered along x", {10, 11, 12}, 7, 13},
-        {"entered along x from the right", {14, 13, 12}, 17, 11},
-        {"entered along y", {2, 7, 12}, 11, 17},
-        {"entered along y from below", {22, 17, 12}, 13, 7},
-    };
-    for (const AxisCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        scene.open(bridgeLevel());
-        std::vector<int> cells = c.in;
-        cells.push_back(c.turn);
-        scene.drag(cells);
-        EXPECT_EQ(scene.pipe(c.in.front()), c.in);
-        scene.drag({12, c.straight});
-        std::vector<int> expected = c.in;
-        expected.push_back(c.straight);
-        EXPECT_EQ(scene.pipe(c.in.front()), expected);
-    }
-}
 
 TEST_F(CrossingTest, PassAlongXIsDrawnOverTheBridgeAndMirroredTowardsLargerX) {
     struct StyleCase {

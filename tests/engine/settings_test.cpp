@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -155,7 +156,9 @@ void overwrite(const std::string& path, long at, const std::string& bytes) {
 
 }  // namespace
 
-TEST_F(SettingsTest, DamagedFileIsLoggedSetAsideAndReadAsEmpty) {
+// A damaged file is logged and set aside; every key whose row can still be read in it, by
+// SQLite or among its bytes, is carried into the fresh store.
+TEST_F(SettingsTest, DamagedFileIsSetAsideAndEveryReadableKeyKept) {
     struct Case {
         const char* name;
         void (*damage)(const std::string& path);
@@ -163,10 +166,15 @@ TEST_F(SettingsTest, DamagedFileIsLoggedSetAsideAndReadAsEmpty) {
     const Case cases[] = {
         {"not a database",
          [](const std::string& p) { std::ofstream(p) << std::string(5000, 'z'); }},
-        {"truncated",
+        {"cut in half",
          [](const std::string& p) {
              fillStore(p);
              fs::resize_file(p, fs::file_size(p) / 2);
+         }},
+        {"cut by one page",
+         [](const std::string& p) {
+             fillStore(p);
+             fs::resize_file(p, fs::file_size(p) - 4096);
          }},
         {"scribbled pages",
          [](const std::string& p) {
@@ -187,22 +195,70 @@ TEST_F(SettingsTest, DamagedFileIsLoggedSetAsideAndReadAsEmpty) {
         fs::create_directories(dir);
         c.damage(path);
         const std::string damagedBytes = readFile(path);
+        // A key is readable where its row's bytes are whole in the file.
+        std::map<std::string, std::string> readable;
+        for (int i = 0; i < 80; ++i) {
+            std::string key = "key" + std::to_string(i);
+            std::string value(400, static_cast<char>('a' + i % 26));
+            if (damagedBytes.find(key + "string" + value) != std::string::npos) {
+                readable[key] = value;
+            }
+        }
         logLines.clear();
 
         store().open(path);
-        EXPECT_TRUE(store().entries().empty());
-        EXPECT_EQ(store().getInt("key1", -1), -1);
-        ASSERT_FALSE(logLines.empty());
-        EXPECT_NE(logLines.back().find("settings.db.damaged-1"), std::string::npos)
-            << logLines.back();
+        EXPECT_EQ(store().entries().size(), readable.size());
+        for (const auto& [key, value] : readable) {
+            EXPECT_EQ(store().getString(key, "lost"), value) << key;
+        }
         EXPECT_EQ(readFile(path + ".damaged-1"), damagedBytes);
+        bool loggedAside = false;
+        for (const std::string& line : logLines) {
+            loggedAside = loggedAside || line.find("settings.db.damaged-1") != std::string::npos;
+        }
+        EXPECT_TRUE(loggedAside);
 
         store().setInt("Grid_Select", 4);
         store().close();
         store().open(path);
         EXPECT_EQ(store().getInt("Grid_Select"), 4);
+        EXPECT_EQ(store().entries().size(), readable.size() + 1);
         store().close();
     }
+}
+
+// A link in the store's place is moved aside, its target never opened or written.
+TEST_F(SettingsTest, LinkedStoreIsRefusedAndItsTargetUntouched) {
+    const std::string outside = (dir / "outside").string();
+    writeFile(outside, "not the game's");
+    fs::create_symlink(outside, path);
+    store().open(path);
+    store().setInt("Grid_Select", 3);
+    store().close();
+    EXPECT_EQ(readFile(outside), "not the game's");
+    EXPECT_TRUE(fs::is_symlink(path + ".damaged-1"));
+    EXPECT_FALSE(fs::is_symlink(path));
+    store().open(path);
+    EXPECT_EQ(store().getInt("Grid_Select"), 3);
+}
+
+// Values no write of the game gives read as the reader's default, and stay stored.
+TEST_F(SettingsTest, OutOfRangeIntsReadAsTheDefault) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
+                 "INSERT INTO settings VALUES ('hints', 'int', 100000000000), ('low', 'int', -5),"
+                 "('fine', 'int', 2)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    store().limitInt("low", 0, 3);
+    store().limitInt("fine", 0, 3);
+    store().open(path);
+    EXPECT_EQ(store().getInt("hints", 7), 7);
+    EXPECT_EQ(store().getInt("low", 1), 1);
+    EXPECT_EQ(store().getInt("fine", 1), 2);
+    EXPECT_TRUE(store().has("low"));
 }
 
 TEST_F(SettingsTest, SecondDamageDoesNotOverwriteTheFirstOneSetAside) {

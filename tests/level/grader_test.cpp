@@ -136,4 +136,15 @@ TEST(GraderTest, AgreesWithEveryCoverAndWithTheSolver) {
     EXPECT_GT(ambiguous, 10);
 }
 
+// A bridge is crossed as the game lets a pipe cross it: straight on along the axis it came in.
+TEST(BridgeRuleTest, ASolutionThatTurnsOnABridgeIsRefused) {
+    const char* corners = ";1,0,5,6;3,4,9,8;15,16,21,20;18,19,24,23";
+    EXPECT_EQ(
+        checkSolution(levelOf(std::string("5,0,0,25,12;2,7,12,17,22;10,11,12,13,14") + corners)),
+        "");
+    EXPECT_EQ(
+        checkSolution(levelOf(std::string("5,0,0,25,12;2,7,12,13,14;10,11,12,17,22") + corners)),
+        "pair 1 turns on bridge 12");
+}
+
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/files.h"
 #include "engine/headless.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/scene_runner.h"
@@ -159,6 +162,27 @@ TEST_F(MainMenuTest, BackKeyEndsTheProcessWithStatusZero) {
     runner().runFrame(runner().getFrameInterval());
     EXPECT_TRUE(runner().isEnding());
     EXPECT_EQ(runner().exitStatus(), 0);
+}
+
+// A data folder the game cannot write: the menu says progress will not be kept, and stops
+// saying so once the folder can take writes again.
+TEST_F(MainMenuTest, UnwritableFolderShowsANotice) {
+    engine::Files& files = engine::Files::instance();
+    const std::string folder = files.getWritablePath();
+    const std::string blocker = folder + "not-a-folder";
+    { std::ofstream(blocker) << "a file"; }
+    files.setWritablePath(blocker + "/data");
+    showMenu();
+    engine::Node* layer = runner().getRunningScene()->getChildren()[0];
+    auto* notice = dynamic_cast<engine::Label*>(layer->getChildByName("storage notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(notice->getString().find("progress will not be kept"), std::string::npos);
+
+    files.setWritablePath(folder);
+    for (int frame = 0; frame < 40; ++frame) {
+        runner().runFrame(runner().getFrameInterval());
+    }
+    EXPECT_EQ(notice->getString(), "");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/settings.h"
 #include "level/game_option.h"
 #include "screens/app_delegate.h"
+#include "screens/working_database.h"
 #include "startup_fixture.h"
 #include "store/data_helper.h"
 #include "store/setting_keys.h"
@@ -65,21 +66,31 @@ TEST_F(StartupTest, LaterStartsKeepProgressUnlessStampOrFileIsGone) {
     EXPECT_FALSE(fs::exists(dataDir() / "stage.bak"));
 }
 
-// A different stamp replaces the database; the one it replaces is kept as stage.bak.
-TEST_F(StartupTest, OtherStampCopiesAgainAndKeepsTheOldFile) {
+// A stamp other than this version's says nothing about the records: a stage that holds some
+// is kept (logged) and the stamp written again; only one without a record is copied again.
+TEST_F(StartupTest, OtherStampKeepsTheRecordsAndIsWrittenAgain) {
     for (const char* otherStamp : {"27062016", "29062016", " 28062016"}) {
         start();
         recordProgress();
         endProcess();
-        std::string progress = readBytes(stage());
         engine::Settings::instance().setString(setting::kDBKey, otherStamp);
 
         start();
-        EXPECT_TRUE(copied()) << otherStamp;
+        EXPECT_FALSE(copied()) << otherStamp;
+        EXPECT_TRUE(loggedPart("kept with its records")) << otherStamp;
         EXPECT_EQ(stamp(), "28062016");
-        EXPECT_FALSE(hasProgress()) << otherStamp;
-        EXPECT_EQ(readBytes(dataDir() / "stage.bak"), progress) << otherStamp;
+        EXPECT_TRUE(hasProgress()) << otherStamp;
     }
+    EXPECT_FALSE(fs::exists(dataDir() / "stage.bak"));
+
+    endProcess();
+    fs::remove(stage());
+    start();
+    endProcess();
+    engine::Settings::instance().setString(setting::kDBKey, "27062016");
+    start();
+    EXPECT_TRUE(copied());
+    EXPECT_EQ(stamp(), "28062016");
 }
 
 // A stage that is not a progress database is set aside, never over one set aside earlier; an
@@ -89,8 +100,8 @@ TEST_F(StartupTest, DamagedStageIsSetAsideAndCopiedAgain) {
         std::string bytes;
         const char* keptAs;
     } cases[] = {
-        {"not a database at all", "stage.damaged"},
-        {std::string(4096, '\x7f'), "stage.damaged-2"},
+        {"not a database at all", "stage.damaged.1"},
+        {std::string(4096, '\x7f'), "stage.damaged.2"},
         {"", nullptr},
     };
     for (const Case& c : cases) {
@@ -106,8 +117,26 @@ TEST_F(StartupTest, DamagedStageIsSetAsideAndCopiedAgain) {
         recordProgress();
         EXPECT_TRUE(hasProgress());
     }
-    EXPECT_EQ(readBytes(dataDir() / "stage.damaged"), cases[0].bytes);
-    EXPECT_FALSE(fs::exists(dataDir() / "stage.damaged-3"));
+    EXPECT_EQ(readBytes(dataDir() / "stage.damaged.1"), cases[0].bytes);
+    EXPECT_FALSE(fs::exists(dataDir() / "stage.damaged.3"));
+}
+
+// Set-aside copies are numbered on and never overwritten; past a few the oldest go.
+TEST_F(StartupTest, SetAsideCopiesAreBounded) {
+    const int made = WorkingDatabase::kKeptAside + 2;
+    for (int n = 1; n <= made; ++n) {
+        endProcess();
+        writeBytes(stage(), "damage number " + std::to_string(n));
+        start();
+    }
+    for (int n = 1; n <= made; ++n) {
+        fs::path copy = dataDir() / ("stage.damaged." + std::to_string(n));
+        if (n <= made - WorkingDatabase::kKeptAside) {
+            EXPECT_FALSE(fs::exists(copy)) << copy;
+        } else {
+            EXPECT_EQ(readBytes(copy), "damage number " + std::to_string(n));
+        }
+    }
 }
 
 // A damaged or lost settings store reads "DBKey" as empty. Beside a whole progress database
@@ -188,17 +217,9 @@ TEST_F(StartupTest, ClearsInTheWriteAheadLogSurviveAKill) {
                       fs::copy_options::overwrite_existing);
         engine::Settings::instance().setString(setting::kDBKey, stampAtRestart);
         start();
-        EXPECT_FALSE(fs::exists(dataDir() / "stage.damaged")) << stampAtRestart;
-        if (stampAtRestart == std::string(setting::kDBVersion)) {
-            EXPECT_FALSE(copied());
-            EXPECT_TRUE(hasProgress());
-        } else {
-            // Replaced, and the kept file holds what was only in the log.
-            EXPECT_TRUE(copied());
-            endProcess();
-            SQLiteHelper backup((dataDir() / "stage.bak").string());
-            EXPECT_TRUE(hasProgress());
-        }
+        EXPECT_FALSE(fs::exists(dataDir() / "stage.damaged.1")) << stampAtRestart;
+        EXPECT_FALSE(copied()) << stampAtRestart;
+        EXPECT_TRUE(hasProgress()) << stampAtRestart;
     }
 }
 
@@ -263,27 +284,20 @@ TEST_F(StartupTest, FirstStartWithoutDataDbRecoversLater) {
     }
 }
 
-// An interrupted copy leaves at most stage.tmp behind; a copy that cannot be written keeps the
-// old file whole.
-TEST_F(StartupTest, CopyGoesThroughATemporaryFile) {
-    start();
-    recordProgress();
-    endProcess();
-    std::string progress = readBytes(stage());
-
+// An interrupted copy leaves at most stage.tmp behind. The stamp is written only once a copy
+// is in place, so a copy that failed is made at the next start.
+TEST_F(StartupTest, CopyGoesThroughATemporaryFileAndIsStampedWhenItSucceeded) {
     fs::create_directory(dataDir() / "stage.tmp");  // cannot be opened for writing
-    engine::Settings::instance().setString(setting::kDBKey, "27062016");
     start();
     EXPECT_TRUE(logged("dest example not open"));
-    EXPECT_EQ(readBytes(stage()), progress);
-    EXPECT_TRUE(hasProgress());
+    EXPECT_EQ(stamp(), "");
 
     endProcess();
     fs::remove(dataDir() / "stage.tmp");
     writeBytes(dataDir() / "stage.tmp", "torn half of an earlier copy");
-    engine::Settings::instance().setString(setting::kDBKey, "27062016");
     start();
     EXPECT_TRUE(copied());
+    EXPECT_EQ(stamp(), "28062016");
     EXPECT_EQ(readBytes(stage()), shippedBytes());
     EXPECT_FALSE(fs::exists(dataDir() / "stage.tmp"));
 }

@@ -67,24 +67,48 @@ TEST_F(PendingRecordsTest, JournalGrowsPastItsRoomAndShrinksBack) {
 
 // A line torn by a crash, or made of two writes, is skipped: never read as a level no one
 // cleared or as a better result than was played.
-TEST_F(PendingRecordsTest, TornOrDamagedLinesAreSkipped) {
+// Lines that cannot be applied (torn, changed, no record at all, or a record no play can give)
+// are never dropped: they move to the rejected file, once. Lines ending in CR LF are read.
+TEST_F(PendingRecordsTest, UnusableLinesAreKeptApartAndCrLfIsRead) {
     pending().open(journal());
-    pending().add({0, 1, 2, 13, 45});
-    pending().add({1, 2, 3, 14, 46});
+    for (const ProgressRecord& record :
+         {ProgressRecord{0, 1, 2, 13, 45}, ProgressRecord{1, 2, 3, 14, 46},
+          ProgressRecord{0, 4, 5, 6, 7}, ProgressRecord{1, 0, 0, 1, 1}}) {
+        pending().add(record);
+    }
     ASSERT_TRUE(pending().save());
     std::string text = journalText();
-    size_t first = text.find("0 1 2 13 45");
-    ASSERT_NE(first, std::string::npos);
-    text[first + 6] = '2';  // 13 moves read as 23: its check no longer fits
-    size_t second = text.find("1 2 3 14 46");
-    text.erase(second + 8, 4);  // torn mid-line
-    text += "garbage\n9 9 9 9 9 0\n";
-    std::ofstream(journal(), std::ios::binary) << text;
-    restart();
-    EXPECT_TRUE(pending().empty());
-    EXPECT_NE(
-        std::find(logLines().begin(), logLines().end(), journal() + ": 4 unreadable lines skipped"),
-        logLines().end());
+    auto lineOf = [&](const std::string& numbers) {
+        size_t at = text.find(numbers);
+        EXPECT_NE(at, std::string::npos) << numbers;
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    const std::string changed = lineOf("0 1 2 13 45").replace(6, 1, "2");  // check no longer fits
+    const std::string torn = lineOf("1 2 3 14 46").substr(0, 8);
+    const std::string crlf = lineOf("0 4 5 6 7") + "\r";
+    const std::string impossible = lineOf("1 0 0 1 1");
+    std::ofstream(journal(), std::ios::binary) << changed << "\n"
+                                               << torn << "\n"
+                                               << crlf << "\n"
+                                               << impossible << "\n"
+                                               << "garbage\n9 9 9 9 9 0\n";
+
+    auto possible = [](const ProgressRecord& record) { return record.move > 1; };
+    pending().close();
+    pending().open(journal(), possible);
+    ASSERT_EQ(pending().records().size(), 1u);
+    EXPECT_NE(pending().records().find(0, 4, 5), nullptr);
+    const std::string rejectedPath = journal() + PendingRecords::kRejectedSuffix;
+    std::ifstream in(rejectedPath, std::ios::binary);
+    const std::string rejected(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(rejected, changed + "\n" + torn + "\n" + impossible + "\ngarbage\n9 9 9 9 9 0\n");
+    EXPECT_EQ(journalText().find("garbage"), std::string::npos);
+
+    // Read again, nothing is rejected twice.
+    pending().close();
+    pending().open(journal(), possible);
+    EXPECT_EQ(pending().records().size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(rejectedPath), rejected.size());
 }
 
 TEST_F(PendingRecordsTest, WithoutAJournalRecordsLiveInMemoryOnly) {

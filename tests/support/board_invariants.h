@@ -1,5 +1,5 @@
-// What must hold on a board whatever the fingers did: pipes that are whole and share no plain
-// cell, and between gestures nothing hidden and nothing being drawn.
+// What must hold on a board whatever the fingers did: pipes drawn as the board model holds them,
+// whole and sharing no plain cell, and between gestures nothing hidden and nothing being drawn.
 #pragma once
 
 #include <map>
@@ -26,9 +26,20 @@ inline std::vector<std::string> boardFaults(const GameLayer* board) {
     for (const Ball* ball : board->getBalls()) {
         dots[ball->getIndex()] = ball;
     }
+    const BoardModel& model = board->getModel();
     for (const Ball* ball : board->getBalls()) {
         const std::string pipe = "pipe of the dot on " + std::to_string(ball->getIndex());
         const std::vector<Line*>& lines = ball->linesDrawn();
+        const BoardModel::Pipe& held = model.pipe(ball->getDot());
+        bool asHeld = held.size() == lines.size();
+        for (size_t i = 0; asHeld && i < lines.size(); ++i) {
+            asHeld = lines[i]->getIndex() == held[i].cell &&
+                     lines[i]->isOverlayBrige() == held[i].upperPass &&
+                     lines[i]->isHideLine() == held[i].hidden;
+        }
+        if (!asHeld) {
+            faults.push_back(pipe + " is not drawn as the board model holds it");
+        }
         bool tail = false;
         for (size_t i = 0; i < lines.size(); ++i) {
             const int cell = lines[i]->getIndex();

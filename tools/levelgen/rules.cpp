@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/board_model.h"
 #include "level/level_check.h"
 #include "levelgen/board_graph.h"
 #include "levelgen/puzzle_solver.h"
@@ -56,6 +57,7 @@ std::string checkSolution(const Level& level) {
         return bridgeFault;
     }
     BoardGraph graph(size, level.bridges);
+    const BoardModel play(size, {}, level.bridges);
     // Pipes per cell, and for bridges how many cross along each axis.
     std::vector<int> holders(level.cells(), 0);
     std::vector<int> horizontal(level.cells(), 0);
@@ -91,11 +93,12 @@ std::string checkSolution(const Level& level) {
             if (!level.isBridge(cell)) {
                 continue;
             }
-            bool inH = graph.edges()[graph.edgeBetween(path[i - 1], cell)].horizontal;
-            bool outH = graph.edges()[graph.edgeBetween(cell, path[i + 1])].horizontal;
-            if (inH != outH || path[i - 1] == path[i + 1]) {
+            // The game's own crossing rule; stepping straight back is a retreat, not a crossing.
+            if (!play.leavesStraight(path[i - 1], cell, path[i + 1]) ||
+                path[i - 1] == path[i + 1]) {
                 return pairName(k) + " turns on bridge " + std::to_string(cell);
             }
+            bool inH = graph.edges()[graph.edgeBetween(path[i - 1], cell)].horizontal;
             ++(inH ? horizontal : vertical)[cell];
         }
     }

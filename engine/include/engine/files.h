@@ -52,6 +52,9 @@ public:
     // lasting storage (the browser's IndexedDB), the storage is brought up to date. A no-op
     // where the folder is on disk.
     void syncWritable() const;
+    // A short line for the player when progress is not being kept (a folder the game cannot
+    // write; in a browser, saves that keep failing or another tab holding them); "" otherwise.
+    std::string storageNotice() const;
 
 private:
     Files();

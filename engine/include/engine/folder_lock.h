@@ -5,14 +5,16 @@
 
 namespace engine {
 
-// An exclusive lock on a lock file in the folder. The system drops it when the process ends,
-// however it ends, so a killed game never leaves the folder locked.
+// An exclusive lock on the folder itself and on a lock file in it. The system drops both when
+// the process ends, however it ends, so a killed game never leaves the folder locked. The
+// folder's own lock holds even where the lock file cannot be opened (a link put in its place);
+// the file's keeps out copies that lock only the file.
 class FolderLock {
 public:
     enum class Result {
         Taken,
         HeldElsewhere,  // another process (or another FolderLock) holds it
-        Unavailable,    // no lock file can be made or locked there (see error())
+        Unavailable,    // the folder cannot be opened or locked (see error())
     };
 
     FolderLock() = default;
@@ -23,13 +25,14 @@ public:
     // `folder` ends with '/'. A folder held elsewhere is left exactly as it was.
     [[nodiscard]] Result take(const std::string& folder);
     void release();
-    bool held() const { return descriptor_ >= 0; }
+    bool held() const { return folderDescriptor_ >= 0; }
     const std::string& error() const { return error_; }
 
     static constexpr const char* kFileName = "lock";
 
 private:
-    int descriptor_ = -1;
+    int folderDescriptor_ = -1;
+    int fileDescriptor_ = -1;
     std::string error_;
 };
 

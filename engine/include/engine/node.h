@@ -71,7 +71,8 @@ public:
     // With cleanup its actions, scheduled callbacks and listeners stop at once.
     void removeChild(Node* child, bool cleanup = true);
     void removeAllChildren();
-    void removeFromParent() { removeFromParentAndCleanup(true); }
+    // Virtual so that a node with pieces elsewhere in the tree takes them along.
+    virtual void removeFromParent() { removeFromParentAndCleanup(true); }
     void removeFromParentAndCleanup(bool cleanup);
     Node* getParent() const { return parent_; }
     // Children in draw order: z-order, then insertion order.

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/value.h"
 
@@ -22,6 +23,8 @@ public:
     const std::string& path() const;
 
     int getInt(const std::string& key, int defaultValue = 0) const;
+    // A stored int of key outside lowest..highest reads as the reader's default (it is kept).
+    void limitInt(const std::string& key, int lowest, int highest);
     void setInt(const std::string& key, int value);
     bool getBool(const std::string& key, bool defaultValue = false) const;
     void setBool(const std::string& key, bool value);
@@ -36,6 +39,7 @@ private:
     Settings();
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::map<std::string, std::pair<int, int>> limits_;
 };
 
 }  // namespace engine
