@@ -266,11 +266,13 @@ void findRowsInFile(const std::string& path, std::vector<FoundRow>& rows) {
     size_t searched = 0;
     off_t at = 0;
     while (at < size && searched < RecordSalvage::kSearchedBytes) {
+#ifdef SEEK_DATA
         off_t data = ::lseek(descriptor, at, SEEK_DATA);
         if (data < 0) {
             break;  // nothing but a hole from here on
         }
         at = std::max(at, data);
+#endif
         ssize_t got = ::pread(descriptor, slice.data(), kSlice, at);
         if (got <= 0) {
             break;
