@@ -314,8 +314,8 @@ std::string automationHelp(const std::string& logFile) {
            "script that cannot be read or a bad line in it, 3 when another copy of the game is\n"
            "using the data folder.\n"
            "Log: every line goes to " +
-           logFile + " (at most " + std::to_string(kLongestLogFile / 1024) +
-           " KiB, then it starts again beside its .1 copy).\n";
+           logFile + "\n(at most " + std::to_string(kLongestLogFile / 1024) +
+           " KiB; a full log becomes its .1 copy and a new one starts).\n";
 }
 
 std::optional<std::vector<ReplayCommand>> parseReplayScript(const std::string& text,
