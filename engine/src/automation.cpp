@@ -449,7 +449,7 @@ bool Automation::startRecording(const std::string& path) {
     }
     recordPath_ = path;
     // Frames already run before the first event count as a wait too.
-    framesSinceLastRecord_ = static_cast<int>(SceneRunner::instance().getFrameCount()) + 1;
+    lastRecordFrame_ = -1;
     return true;
 }
 
@@ -459,8 +459,11 @@ void Automation::recordLine(const std::string& line) {
     }
     // Appended and flushed line by line, so a session that crashes keeps its recording.
     std::ofstream out(recordPath_, std::ios::binary | std::ios::app);
-    if (framesSinceLastRecord_ > 1) {
-        out << "wait " << framesSinceLastRecord_ - 1 << "\n";
+    long frame = static_cast<long>(SceneRunner::instance().getFrameCount());
+    // A frame count started again (the runner reset) counts from its new start.
+    long since = frame >= lastRecordFrame_ ? frame - lastRecordFrame_ : frame + 1;
+    if (since > 1) {
+        out << "wait " << since - 1 << "\n";
     }
     out << line << "\n";
     out.close();
@@ -468,7 +471,7 @@ void Automation::recordLine(const std::string& line) {
         log("Automation: cannot add to the recording %s", recordPath_.c_str());
         recordFailed_ = true;
     }
-    framesSinceLastRecord_ = 0;
+    lastRecordFrame_ = frame;
 }
 
 bool Automation::stopRecording() {

@@ -3,14 +3,12 @@
 
 #include <vector>
 
+#include "engine/context_attributes.h"
+
 namespace engine {
 
 struct AutomationOptions;
 struct ReplayCommand;
-
-struct ContextAttributes {
-    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
-};
 
 class Application {
 public:

@@ -80,8 +80,8 @@ private:
     std::function<std::string()> boardDumper_;
     std::string recordPath_;
     bool recordFailed_ = false;
-    int framesSinceLastRecord_ = 0;
-    friend class SceneRunner;
+    // The frame of the last line recorded; -1 before the first frame.
+    long lastRecordFrame_ = -1;
 };
 
 }  // namespace engine
