@@ -579,7 +579,7 @@ async function twoTabs(browser, url) {
     }
   } finally {
     for (const tab of tabs) {
-      await tab.page.close();
+      await tab.page.close().catch(() => {});
     }
   }
 }
