@@ -30,11 +30,6 @@ namespace {
 
 Application* currentApplication = nullptr;
 
-ContextAttributes& contextAttributes() {
-    static ContextAttributes attributes;
-    return attributes;
-}
-
 // Settings given on the command line, written as the game would write them.
 void applySettings(const AutomationOptions& options) {
     Settings& settings = Settings::instance();
@@ -252,11 +247,11 @@ Application* Application::getInstance() {
 }
 
 void Application::setContextAttributes(const ContextAttributes& attributes) {
-    contextAttributes() = attributes;
+    SceneRunner::instance().setContextAttributes(attributes);
 }
 
 const ContextAttributes& Application::getContextAttributes() {
-    return contextAttributes();
+    return SceneRunner::instance().getContextAttributes();
 }
 
 int Application::run(int argc, char** argv) {

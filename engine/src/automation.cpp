@@ -427,7 +427,7 @@ void Automation::startRecording(const std::string& path) {
     }
     recordPath_ = path;
     // Frames already run before the first event count as a wait too.
-    framesSinceLastRecord_ = static_cast<int>(SceneRunner::instance().getFrameCount()) + 1;
+    lastRecordFrame_ = -1;
 }
 
 void Automation::recordLine(const std::string& line) {
@@ -436,11 +436,14 @@ void Automation::recordLine(const std::string& line) {
     }
     // Appended and flushed line by line, so a session that crashes keeps its recording.
     std::ofstream out(recordPath_, std::ios::binary | std::ios::app);
-    if (framesSinceLastRecord_ > 1) {
-        out << "wait " << framesSinceLastRecord_ - 1 << "\n";
+    long frame = static_cast<long>(SceneRunner::instance().getFrameCount());
+    // A frame count started again (the runner reset) counts from its new start.
+    long since = frame >= lastRecordFrame_ ? frame - lastRecordFrame_ : frame + 1;
+    if (since > 1) {
+        out << "wait " << since - 1 << "\n";
     }
     out << line << "\n";
-    framesSinceLastRecord_ = 0;
+    lastRecordFrame_ = frame;
 }
 
 void Automation::stopRecording() {

@@ -7,8 +7,6 @@
 #include <map>
 
 #include "action_manager.h"
-#include "engine/application.h"
-#include "engine/automation.h"
 #include "engine/files.h"
 #include "engine/layer.h"
 #include "engine/log.h"
@@ -133,7 +131,7 @@ bool SceneRunner::createView(const std::string& title) {
     for (int attempt = 0; attempt < 2 && impl_->renderer == nullptr; ++attempt) {
         // First with the game's context attributes, then with the platform's defaults.
         if (attempt == 0) {
-            applyContextAttributes(Application::getContextAttributes());
+            applyContextAttributes(contextAttributes_);
         } else {
             SDL_GL_ResetAttributes();
         }
@@ -450,7 +448,6 @@ void SceneRunner::runFrame(float dt) {
     }
     ReleasePool::instance().drain();
     ++frameCount_;
-    ++Automation::instance().framesSinceLastRecord_;
 }
 
 void SceneRunner::drawScene() {

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "engine/label.h"
+#include "engine/text_align.h"
 #include "engine/types.h"
 #include "renderer.h"
 

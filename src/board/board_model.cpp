@@ -1,8 +1,9 @@
 #include "board/board_model.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
+
+#include "level/board_geometry.h"
 
 namespace {
 // More segments than any pipe can hold: nothing is hidden.
@@ -23,10 +24,8 @@ BoardModel::BoardModel(int size, const std::vector<Pair>& pairs, std::vector<int
 }
 
 bool BoardModel::isAdjacent(int a, int b) const {
-    if (size_ <= 0) {
-        return false;
-    }
-    return std::abs(column(a) - column(b)) + std::abs(row(a) - row(b)) == 1;
+    // Where the cells lie does not matter here, only which touch.
+    return BoardGeometry(size_, 0).isAdjacent(a, b);
 }
 
 bool BoardModel::isUpperPass(int size, int from, int cell, int bridge) {

@@ -1,9 +1,9 @@
 #include "level/game_option.h"
 
-#include <cmath>
 #include <iterator>
 
 #include "common/common.h"
+#include "common/text.h"
 #include "engine/log.h"
 #include "engine/scene_runner.h"
 #include "level/level_check.h"
@@ -23,17 +23,6 @@ int sizeFromPackName(const std::string& path) {
     int grid = LoadLevelData::toInt(path.substr(at + kStem.size()));
     int size = grid + LevelCheck::kMinSize;
     return size <= LevelCheck::kMaxSize && grid >= 0 ? size : LevelCheck::kMinSize;
-}
-
-// Truncates toward zero and clamps into 0..count-1 (NaN and infinities included).
-int clampedIndex(float value, int count) {
-    if (!(value >= 1.0f)) {
-        return 0;
-    }
-    if (value >= static_cast<float>(count)) {
-        return count - 1;
-    }
-    return static_cast<int>(value);
 }
 
 }  // namespace
@@ -80,11 +69,12 @@ std::string GameOption::setLevel(const LevelRecord& record, int fallbackSize) {
     return damage;
 }
 
+BoardGeometry GameOption::geometry() const {
+    return BoardGeometry(size, engine::SceneRunner::instance().getWindowSize().width);
+}
+
 float GameOption::getCellSize() const {
-    if (size <= 0) {
-        return 0;
-    }
-    return engine::SceneRunner::instance().getWindowSize().width / static_cast<float>(size);
+    return geometry().cellSize();
 }
 
 engine::Size GameOption::getContentSize() {
@@ -94,31 +84,15 @@ engine::Size GameOption::getContentSize() {
 }
 
 engine::Vec2 GameOption::getPoint(int cell) const {
-    if (size <= 0) {
-        return engine::Vec2::zero();
-    }
-    float cellSize = getCellSize();
-    int row = cell / size;
-    int column = cell % size;
-    return {static_cast<float>(column) * cellSize + cellSize * 0.5f,
-            static_cast<float>(size - 1 - row) * cellSize + cellSize * 0.5f};
+    return geometry().point(cell);
 }
 
 int GameOption::getIndex(engine::Vec2 point) const {
-    if (size <= 0) {
-        return -1;
-    }
-    float cellSize = getCellSize();
-    int column = clampedIndex(point.x / cellSize, size);
-    int row = size - 1 - clampedIndex(point.y / cellSize, size);
-    return size * row + column;
+    return geometry().index(point);
 }
 
 bool GameOption::isAdjacent(int a, int b) const {
-    if (size <= 0) {
-        return false;
-    }
-    return std::abs(a % size - b % size) + std::abs(a / size - b / size) == 1;
+    return geometry().isAdjacent(a, b);
 }
 
 std::vector<int> GameOption::getBridge() const {
@@ -127,7 +101,7 @@ std::vector<int> GameOption::getBridge() const {
     if (header == levelData.end() || header->second.size() <= 4) {
         return bridges;
     }
-    for (const std::string& item : Common::split(header->second[4], ":")) {
+    for (const std::string& item : text::split(header->second[4], ":")) {
         bridges.push_back(LoadLevelData::toInt(item));
     }
     return bridges;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/types.h"
+#include "level/board_geometry.h"
 #include "level/load_level_data.h"
 
 // The board pictures; GameOption::gameImageFileName names their files.
@@ -43,13 +44,14 @@ public:
 
     LevelRecord getLevelData() const { return levelData; }
     int getSize() const { return size; }
+    // The board of the level, as wide as the window.
+    BoardGeometry geometry() const;
     // Window width / N; 0 before the first level.
     float getCellSize() const;
     engine::Size getContentSize();
     // Centre of a cell in board coordinates.
     engine::Vec2 getPoint(int cell) const;
-    // The cell under a board point. Points on or beyond the board's edges are clamped into
-    // it, so a finger on the very edge picks the edge cell; -1 before the first level.
+    // The cell under a board point (see BoardGeometry::index); -1 before the first level.
     int getIndex(engine::Vec2 point) const;
     bool isAdjacent(int a, int b) const;
     std::vector<int> getBridge() const;

@@ -1,6 +1,6 @@
 #include "level/level_check.h"
 
-#include "common/common.h"
+#include "common/text.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::string LevelCheck::damage(const LevelRecord& record) {
     const std::vector<std::string>& items = header->second;
     if (record.size() == 1 && items.size() == 1) {
         std::string first = items[0];
-        if (Common::trim(first).empty()) {
+        if (text::trim(first).empty()) {
             return "empty or missing level";
         }
     }
@@ -50,7 +50,7 @@ std::string LevelCheck::damage(const LevelRecord& record) {
         }
     }
     if (items.size() > 4) {
-        for (const std::string& item : Common::split(items[4], ":")) {
+        for (const std::string& item : text::split(items[4], ":")) {
             std::string reason = cellDamage(item, size, "the bridges");
             if (!reason.empty()) {
                 return reason;

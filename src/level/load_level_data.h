@@ -11,6 +11,8 @@ using LevelRecord = std::map<int, std::vector<std::string>>;
 
 class LoadLevelData {
 public:
+    // These three find the pack on the game's asset search paths: the game defines them, the
+    // level library (and so the tools) does not.
     // The unscrambled, trimmed text of the pack ("" when the pack cannot be read).
     static std::string LoadFileString(const std::string& path);
     // Line `level` of that text; "" for a level outside the pack.

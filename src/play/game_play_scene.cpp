@@ -16,8 +16,10 @@
 #include "play/first_level_guide.h"
 #include "play/game_finish_layer.h"
 #include "play/pause_layer.h"
+#include "play/played_level.h"
 #include "screens/mode_info.h"
 #include "store/data_helper.h"
+#include "store/hint_stock.h"
 #include "store/setting_keys.h"
 
 namespace {
@@ -152,11 +154,11 @@ void GamePlayScene::addDesign() {
     bestTimeLabel =
         Common::addLabel(this, "Best Time:000", 30, kCounterColor, {1, 1}, {0.77f * w, 0});
 
-    Row best = DataHelper::Get(mode, grid, level);
-    auto status = best.find("status");
-    if (status != best.end() && status->second.asInt() != -1) {
-        bestMoveLabel->setString("Best Move:" + std::to_string(best["move"].asInt()));
-        bestTimeLabel->setString("Best Time:" + Common::timeToString(best["time"].asInt()));
+    int bestMoves = 0;
+    int bestSeconds = 0;
+    if (PlayedLevel{mode, grid, level}.storedBest(bestMoves, bestSeconds)) {
+        bestMoveLabel->setString("Best Move:" + std::to_string(bestMoves));
+        bestTimeLabel->setString("Best Time:" + Common::timeToString(bestSeconds));
     }
     for (engine::Label* label : {moveLabel, bestMoveLabel, timeLabel, bestTimeLabel}) {
         label->setPosition(label->getPositionX(), boardTop + label->getContentSize().height + 20);
@@ -193,8 +195,7 @@ void GamePlayScene::addMenuItem() {
     buttonMenu->setPosition(0, 0);
     addChild(buttonMenu);
 
-    updateItemHint(
-        engine::Settings::instance().getInt(setting::kHintCount, setting::kHintCountDefault));
+    updateItemHint(HintStock::count());
     updateUndoButton();
 
     auto* keys = engine::KeyListener::create();
@@ -240,12 +241,11 @@ void GamePlayScene::setButtonUsable(engine::ImageButton* button, bool usable) {
 }
 
 void GamePlayScene::addGuide() {
-    const int mode = storedInt(setting::kModeSelect);
-    const int grid = storedInt(setting::kGridSelect);
-    const int level = storedInt(setting::kLevelSelect);
+    const PlayedLevel played = PlayedLevel::fromSelection();
+    const int mode = played.mode;
     // A clear the progress database holds from before counts as much as a stored one.
-    if (gameLayer == nullptr || !FirstLevelGuide::isWanted(mode, grid, level) ||
-        DataHelper::LevelComplate(mode, grid, level)) {
+    if (gameLayer == nullptr || !FirstLevelGuide::isWanted(mode, played.grid, played.level) ||
+        played.isCleared()) {
         return;
     }
     // The caption goes midway between the board and the row of buttons.
@@ -298,15 +298,13 @@ void GamePlayScene::openPause(const char* sound) {
 }
 
 void GamePlayScene::useHint() {
-    int left = engine::Settings::instance().getInt(setting::kHintCount, setting::kHintCountDefault);
-    if (left < 1) {
+    if (!HintStock::spend()) {
         return;
     }
     if (gameLayer != nullptr) {
         gameLayer->showHint();
     }
-    engine::Settings::instance().setInt(setting::kHintCount, left - 1);
-    updateItemHint(left - 1);
+    updateItemHint(HintStock::count());
 }
 
 void GamePlayScene::updateItemHint(int count) {
@@ -401,13 +399,10 @@ void GamePlayScene::finishLevel() {
 
 void GamePlayScene::finishStep() {
     const int time = static_cast<int>(playTime);
-    const int mode = storedInt(setting::kModeSelect);
-    const int grid = storedInt(setting::kGridSelect);
-    const int level = storedInt(setting::kLevelSelect);
+    const PlayedLevel played = PlayedLevel::fromSelection();
     // The record this clear is measured against, before it is stored.
-    const Row before = DataHelper::Get(mode, grid, level);
-    updateDatabase();
-    FirstLevelGuide::levelCleared(mode, grid, level);
+    const Row before = played.recordClear(moveCount, time);
+    FirstLevelGuide::levelCleared(played.mode, played.grid, played.level);
     if (auto* finish = GameFinishLayer::create()) {
         finish->addDesign(moveCount, time, NewBest::over(before, moveCount, time));
         addChild(finish, kFinishZ);
@@ -415,9 +410,7 @@ void GamePlayScene::finishStep() {
 }
 
 void GamePlayScene::updateDatabase() {
-    DataHelper::updateLeveLComplate(
-        storedInt(setting::kModeSelect), storedInt(setting::kGridSelect),
-        storedInt(setting::kLevelSelect), moveCount, static_cast<int>(playTime));
+    PlayedLevel::fromSelection().recordClear(moveCount, static_cast<int>(playTime));
 }
 
 void GamePlayScene::resumeGame() {

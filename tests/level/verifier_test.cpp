@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/common.h"
+#include "common/text.h"
 #include "levelgen/pack_file.h"
 #include "levelgen/pack_goals.h"
 #include "levelgen/verifier.h"
@@ -56,7 +56,7 @@ std::string join(const Lines& lines, bool finalBreak) {
 // The line with header item `item` replaced by `value`.
 std::string withHeaderItem(const std::string& line, size_t item, const std::string& value) {
     size_t end = line.find(';');
-    std::vector<std::string> header = Common::split(line.substr(0, end), ",");
+    std::vector<std::string> header = text::split(line.substr(0, end), ",");
     header.at(item) = value;
     std::string text = header[0];
     for (size_t i = 1; i < header.size(); ++i) {

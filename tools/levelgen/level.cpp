@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/common.h"
+#include "common/text.h"
 
 namespace levelgen {
 
@@ -19,7 +19,7 @@ Level Level::fromRecord(const LevelRecord& record) {
                 level.score = LoadLevelData::toInt(items[2]);
             }
             if (items.size() > 4) {
-                for (const std::string& item : Common::split(items[4], ":")) {
+                for (const std::string& item : text::split(items[4], ":")) {
                     level.bridges.push_back(LoadLevelData::toInt(item));
                 }
             }

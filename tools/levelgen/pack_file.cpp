@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
-#include "common/common.h"
-#include "engine/files.h"
+#include "common/text.h"
 #include "level/load_level_data.h"
 #include "level/xor_helper.h"
 #include "pack_key.h"
@@ -14,10 +14,18 @@ namespace levelgen {
 
 namespace {
 
-std::string absolute(const std::string& path) {
+// The whole file, binary safe; false when it is not a readable regular file.
+bool readWhole(const std::string& path, std::string& bytes) {
     std::error_code error;
-    std::filesystem::path full = std::filesystem::absolute(path, error);
-    return error ? path : full.string();
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 }  // namespace
@@ -25,15 +33,12 @@ std::string absolute(const std::string& path) {
 PackFile PackFile::read(const std::string& path) {
     PackFile pack;
     pack.path = path;
-    std::string full = engine::Files::instance().fullPathForName(absolute(path));
-    pack.readable = !full.empty();
+    pack.readable = readWhole(path, pack.raw);
     if (!pack.readable) {
         return pack;
     }
-    pack.raw = Common::textFromFile(full);
     pack.plain = XORHelper::XOR(pack.raw, std::string(dotweave::kPackKey));
-    std::string text = LoadLevelData::unscramble(pack.raw);
-    pack.lines = Common::split(text, "\n");
+    pack.lines = text::split(LoadLevelData::unscramble(pack.raw), "\n");
     return pack;
 }
 
@@ -50,12 +55,7 @@ bool writePack(const std::string& path, const std::string& plain) {
 }
 
 bool readPlainFile(const std::string& path, std::string& text) {
-    std::string full = engine::Files::instance().fullPathForName(absolute(path));
-    if (full.empty()) {
-        return false;
-    }
-    text = engine::Files::instance().getStringFromFile(full);
-    return true;
+    return readWhole(path, text);
 }
 
 }  // namespace levelgen

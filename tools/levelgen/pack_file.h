@@ -1,4 +1,4 @@
-// PackFile: a level pack on disk, read through the game's own file access and reader.
+// PackFile: a level pack on disk, read with the game's own reader.
 #pragma once
 
 #include <string>

@@ -1,11 +1,9 @@
 // Application: the game's entry points, called by the engine at four moments.
 #pragma once
 
-namespace engine {
+#include "engine/context_attributes.h"
 
-struct ContextAttributes {
-    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
-};
+namespace engine {
 
 class Application {
 public:

@@ -71,8 +71,8 @@ public:
 private:
     std::function<std::string()> boardDumper_;
     std::string recordPath_;
-    int framesSinceLastRecord_ = 0;
-    friend class SceneRunner;
+    // The frame of the last line recorded; -1 before the first frame.
+    long lastRecordFrame_ = -1;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/context_attributes.h"
 #include "engine/event_dispatcher.h"
 #include "engine/events.h"
 #include "engine/frame_fit.h"
@@ -30,6 +31,11 @@ public:
     // set with setViewSize() if any; else a headless window is the design frame's size and a
     // desktop one a phone's portrait shape that fits the screen. False when no view can be had.
     bool createView(const std::string& title);
+    // The bits of the drawing surface createView() asks for first.
+    void setContextAttributes(const ContextAttributes& attributes) {
+        contextAttributes_ = attributes;
+    }
+    const ContextAttributes& getContextAttributes() const { return contextAttributes_; }
     void setHeadless(bool headless) { headless_ = headless; }
     bool isHeadless() const { return headless_; }
     // With rendering off nothing is drawn (long bot runs); screenshots are then blank.
@@ -143,6 +149,7 @@ private:
     Size designSize_{768, 1366};
     Size frameSize_{768, 1366};
     Size requestedViewSize_;  // 0 x 0: none asked for
+    ContextAttributes contextAttributes_;
     float frameInterval_ = 1.0f / 60;
     unsigned long frameCount_ = 0;
     bool headless_ = false;
