@@ -605,16 +605,16 @@ async function fullStorage(browser, url) {
       window.storageFull = true;
       return true;
     })()`);
+    // The sound switch on the menu is a write: it cannot be saved, and the menu says so.
+    await game.tap([708, 60]);
+    await game.until('Module.dotweaveSaveFailing', 'a failed save', 20);
+    await game.frames(45);
+    const notice = (await game.state()).nodes.find((node) => node.kind === 'Label' && /not being saved/.test(node.text || ''));
+    check(!!notice, `with the storage full the main menu says progress is not being saved (${notice && notice.text})`);
     await game.openFirstLevel(5);
     await game.solve(firstLevel(pack5File));
     await game.frames(60);
-    await game.until('Module.dotweaveSaveFailing', 'a failed save', 20);
-    for (let i = 0; i < 6 && (await game.state()).scene !== 'MainMenuScene'; ++i) {
-      await game.backKey();
-      await game.frames(20);
-    }
-    const notice = (await game.state()).nodes.find((node) => node.kind === 'Label' && /not being saved/.test(node.text || ''));
-    check(!!notice, `with the storage full the main menu says progress is not being saved (${notice && notice.text})`);
+    check(await game.page.evaluate('Module.dotweaveSaveFailing'), 'the clear cannot be saved either, and is tried again');
     await page.evaluate('window.storageFull = false');
     await game.until('!Module.dotweaveSaveFailing && !Module.dotweaveSyncBusy', 'a save once there is room', 60);
     const loaded = page.nextEvent('Page.loadEventFired');
