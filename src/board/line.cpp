@@ -3,6 +3,7 @@
 #include "board/board_model.h"
 #include "board/bridge.h"
 #include "board/game_layer.h"
+#include "common/theme.h"
 #include "engine/log.h"
 #include "level/game_option.h"
 
@@ -96,7 +97,7 @@ void Line::addEdge(bool ordinary, engine::Rgb color) {
     }
     edgeLine = engine::Sprite::create(ordinary ? "game/LineRoundedEdge.png"
                                                : "game/LineBridgeRoundedEdge.png");
-    edgeLine->setColor(color);
+    edgeLine->setColor(pipeEdgeColour(storedTheme(), color));
     edgeLine->setPosition(getPosition() + drawLine->getPosition());
     edgeLine->setRotation(drawLine->getRotation());
     edgeLine->setFlippedX(drawLine->isFlippedX());
@@ -105,6 +106,12 @@ void Line::addEdge(bool ordinary, engine::Rgb color) {
     edgeLine->setVisible(drawLine->isVisible());
     edgeLine->setOpacity(drawLine->getOpacity());
     board->addChild(edgeLine, ordinary ? kEdgeZ : kUpperEdgeZ);
+}
+
+void Line::updateStyle(int theme) {
+    if (edgeLine != nullptr) {
+        edgeLine->setColor(pipeEdgeColour(theme, drawLine->getColor()));
+    }
 }
 
 void Line::setHideLine(bool hide) {

@@ -290,7 +290,7 @@ TEST_P(ScreenShapes, EveryScreenOnTheRoadToAClearedLevel) {
     GameBot::Cleared cleared = bot.solve(solution, entered, 12);
     ASSERT_TRUE(cleared.ok);
     EXPECT_FALSE(cleared.ratePopup);
-    bot.frames(20);
+    bot.frames(40);  // the panel in place and the board's glow over
     look("level_cleared");
 
     // Two clears counted before this one: the rate popup comes with it.
