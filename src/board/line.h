@@ -16,9 +16,9 @@ public:
     ~Line() override;
 
     using engine::Layer::init;
-    bool init(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge);
+    bool init(int cell, engine::Rgba color, engine::Vec2 from, Bridge* bridge);
 
-    void setIndex(int index) { this->index = index; }
+    void setIndex(int cell) { index = cell; }
     int getIndex() const { return index; }
     void setBallOrigin(Ball* ball) { ballOrigin = ball; }
     Ball* getBallOrigin() const { return ballOrigin; }
