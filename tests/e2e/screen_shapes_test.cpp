@@ -20,6 +20,7 @@
 #include "engine/frame_fit.h"
 #include "play/game_play_scene.h"
 #include "screens/rate_popup_layer.h"
+#include "support/node_kinds.h"
 
 namespace e2e {
 namespace {
@@ -145,6 +146,7 @@ protected:
         expectEdgesShowSomething(picture, screen);
         expectFrameWhole(screen);
         compareWithGolden(picture, screen);
+        expectEveryNodeNamesItself(*runner().getRunningScene(), screen);
         return picture;
     }
 
