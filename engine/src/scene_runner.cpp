@@ -70,6 +70,7 @@ struct SceneRunner::Impl {
     std::map<int, Touch> touches;  // every touch that is down, by id
     bool cancelAsked = false;
     unsigned drawCalls = 0;
+    double windowsShaded = 0;
 };
 
 SceneRunner& SceneRunner::instance() {
@@ -445,6 +446,7 @@ void SceneRunner::runFrame(float dt) {
         drawScene();
         impl_->renderer->present();
         impl_->drawCalls = impl_->renderer->geometryCalls();
+        impl_->windowsShaded = impl_->renderer->windowsShaded();
     }
     ReleasePool::instance().drain();
     ++frameCount_;
@@ -479,6 +481,7 @@ bool SceneRunner::screenshot(const std::string& pngPath) {
         drawScene();
         pixels = impl_->renderer->readPixels();
         impl_->drawCalls = impl_->renderer->geometryCalls();
+        impl_->windowsShaded = impl_->renderer->windowsShaded();
     } else {
         // Nothing is drawn: a blank picture of the window's size.
         const Size view = getViewSize();
@@ -503,6 +506,10 @@ bool SceneRunner::screenshot(const std::string& pngPath) {
 
 unsigned SceneRunner::drawCallsLastFrame() const {
     return impl_->drawCalls;
+}
+
+double SceneRunner::windowsShadedLastFrame() const {
+    return impl_->windowsShaded;
 }
 
 Scheduler& SceneRunner::scheduler() {

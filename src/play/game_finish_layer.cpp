@@ -49,7 +49,11 @@ NewBest NewBest::over(const Row& stored, int move, int time) {
 GameFinishLayer::~GameFinishLayer() = default;
 
 bool GameFinishLayer::init() {
-    return engine::Layer::init();
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    setCoversWhatIsBeneath(true);  // the cleared board stays still beneath
+    return true;
 }
 
 void GameFinishLayer::addDesign(int move, int time, NewBest newBest) {

@@ -126,6 +126,8 @@ public:
     bool screenshot(const std::string& pngPath);
     // Geometry calls sent to the GPU for the last frame drawn (batching shows here).
     unsigned drawCallsLastFrame() const;
+    // Pixels the last frame drawn covered (the clear not counted), in windows of the output.
+    double windowsShadedLastFrame() const;
 
     // Per-frame work owned by nodes (used by Node; not for game code).
     class Scheduler& scheduler();
