@@ -5,6 +5,7 @@
 #include "board/board_dump.h"
 #include "board/game_layer.h"
 #include "common/common.h"
+#include "common/theme.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/automation.h"
@@ -49,7 +50,8 @@ std::string dumpBoard() {
     return "null";
 }
 
-void playButtonSound(const char* file) {
+// Effects follow the sound switch through the effects volume.
+void playEffectOnce(const char* file) {
     engine::Audio::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
@@ -154,14 +156,18 @@ void GamePlayScene::addDesign() {
     bestTimeLabel =
         Common::addLabel(this, "Best Time:000", 30, kCounterColor, {1, 1}, {0.77f * w, 0});
 
-    int bestMoves = 0;
-    int bestSeconds = 0;
-    if (PlayedLevel{mode, grid, level}.storedBest(bestMoves, bestSeconds)) {
-        bestMoveLabel->setString("Best Move:" + std::to_string(bestMoves));
-        bestTimeLabel->setString("Best Time:" + Common::timeToString(bestSeconds));
-    }
+    showBestFigures(PlayedLevel{mode, grid, level});
     for (engine::Label* label : {moveLabel, bestMoveLabel, timeLabel, bestTimeLabel}) {
         label->setPosition(label->getPositionX(), boardTop + label->getContentSize().height + 20);
+    }
+}
+
+void GamePlayScene::showBestFigures(const PlayedLevel& played) {
+    int bestMoves = 0;
+    int bestSeconds = 0;
+    if (played.storedBest(bestMoves, bestSeconds)) {
+        bestMoveLabel->setString("Best Move:" + std::to_string(bestMoves));
+        bestTimeLabel->setString("Best Time:" + Common::timeToString(bestSeconds));
     }
 }
 
@@ -294,16 +300,15 @@ void GamePlayScene::openPause(const char* sound) {
     if (auto* pause = PauseLayer::create()) {
         addChild(pause, kPauseZ);
     }
-    playButtonSound(sound);
+    playEffectOnce(sound);
 }
 
 void GamePlayScene::useHint() {
-    if (!HintStock::spend()) {
+    // A hint that shows nothing new (no board, or its solution already showing) is not spent.
+    if (gameLayer == nullptr || gameLayer->isHintShown() || !HintStock::spend()) {
         return;
     }
-    if (gameLayer != nullptr) {
-        gameLayer->showHint();
-    }
+    gameLayer->showHint();
     updateItemHint(HintStock::count());
 }
 
@@ -392,6 +397,8 @@ void GamePlayScene::finishLevel() {
         }
     }
     engine::SceneRunner::instance().getEventDispatcher().removeListenersForNode(this);
+    gameLayer->playClearGlow();
+    playEffectOnce("clear.mp3");
     // On a later frame than the touch that cleared the level.
     runAction(engine::Sequence::create(
         {engine::Delay::create(0), engine::Call::create([this] { finishStep(); })}));
@@ -402,9 +409,12 @@ void GamePlayScene::finishStep() {
     const PlayedLevel played = PlayedLevel::fromSelection();
     // The record this clear is measured against, before it is stored.
     const Row before = played.recordClear(moveCount, time);
+    showBestFigures(played);
     FirstLevelGuide::levelCleared(played.mode, played.grid, played.level);
+    // As few moves as pairs: each pipe drawn in one go.
+    const bool perfect = gameLayer != nullptr && moveCount == gameLayer->pairCount();
     if (auto* finish = GameFinishLayer::create()) {
-        finish->addDesign(moveCount, time, NewBest::over(before, moveCount, time));
+        finish->addDesign(moveCount, time, NewBest::over(before, moveCount, time), perfect);
         addChild(finish, kFinishZ);
     }
 }
@@ -419,8 +429,7 @@ void GamePlayScene::resumeGame() {
 
 void GamePlayScene::updateStyle() {
     int theme = storedTheme();
-    backgroundSprite->setPicture("bg_" + std::to_string(theme + 1) + ".jpg",
-                                 engine::Rect(0, 0, 768, 1366));
+    backgroundSprite->setPicture(themeBackground(theme), engine::Rect(0, 0, 768, 1366));
     if (gameLayer != nullptr) {
         gameLayer->updateStyle();
     }

@@ -30,7 +30,7 @@ public:
     // Opens the window (hidden and offscreen when headless), resizable. Its size is the one
     // set with setViewSize() if any; else a headless window is the design frame's size and a
     // desktop one a phone's portrait shape that fits the screen. False when no view can be had.
-    bool createView(const std::string& title);
+    [[nodiscard]] bool createView(const std::string& title);
     // The bits of the drawing surface createView() asks for first.
     void setContextAttributes(const ContextAttributes& attributes) {
         contextAttributes_ = attributes;
@@ -123,7 +123,7 @@ public:
         }
     }
     // Draws the running scene now and writes it as PNG. False on failure (logged).
-    bool screenshot(const std::string& pngPath);
+    [[nodiscard]] bool screenshot(const std::string& pngPath);
     // Geometry calls sent to the GPU for the last frame drawn (batching shows here).
     unsigned drawCallsLastFrame() const;
     // Pixels the last frame drawn covered (the clear not counted), in windows of the output.
