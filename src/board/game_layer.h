@@ -18,6 +18,7 @@ class RoundRectNode;
 
 class GameLayer : public engine::ColorLayer {
 public:
+    const char* kind() const override { return "GameLayer"; }
     // Builds the board of the level loaded into GameOption; nullptr when that fails.
     static GameLayer* create();
     // The board initialised most recently (nullptr once it is gone).
