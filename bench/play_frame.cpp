@@ -1,4 +1,6 @@
-// One frame of the play screen during play: animated background, 14 x 14 board with pipes.
+// One frame of the play screen during play: animated background, 14 x 14 board with pipes;
+// with a stroke in progress and with the clear's glow, each against plain frames.
+#include "board/clear_glow.h"
 #include "board/game_layer.h"
 #include "play_scene.h"
 
@@ -112,6 +114,37 @@ void strokeAgainstPlain() {
         clock, cpu, clock <= 1.05 && cpu <= 1.05 ? "met" : "MISSED", own);
 }
 
+// Play frames with the clear's glow running over the board (started again as each one ends)
+// against plain play frames, in alternating blocks as above.
+void glowAgainstPlain() {
+    GameLayer* board = GameLayer::getInstance();
+    std::vector<double> plain, plainCpu, glow, glowCpu;
+    for (int block = 0; block < 6; ++block) {
+        measureFrames(100, plain, plainCpu);
+        for (int frame = 0; frame < 100; ++frame) {
+            for (engine::Node* child : board->getChildren()) {
+                auto* ended = dynamic_cast<ClearGlow*>(child);
+                if (ended != nullptr && ended->isDone()) {
+                    ended->removeFromParent();
+                }
+            }
+            if (frame % 40 == 0) {
+                board->playClearGlow();
+            }
+            measureFrames(1, glow, glowCpu);
+        }
+        engine::SceneRunner::instance().runFrames(40);  // the last glow ends
+    }
+    playbench::printFigures("  plain play frames, in blocks between the glows", plain, 0);
+    playbench::printFigures("  frames with the clear's glow running", glow, 0);
+    const double clock = median(glow) / median(plain);
+    const double cpu = median(glowCpu) / median(plainCpu);
+    std::printf(
+        "  glow frame / plain frame: %.3f on the clock, %.3f in CPU time (goal <= 1.05 both): "
+        "%s\n",
+        clock, cpu, clock <= 1.05 && cpu <= 1.05 ? "met" : "MISSED");
+}
+
 // Hides everything of the play screen but its first child, the background picture.
 void showOnlyBackground() {
     engine::Node* screen = GameLayer::getInstance()->getParent();
@@ -156,6 +189,7 @@ Medians playFrames(const char* packRoot, engine::Size window, bool withBaseline)
 
     if (withBaseline && window.height == 1366) {
         strokeAgainstPlain();
+        glowAgainstPlain();
     }
     if (withBaseline) {
         // Baseline in the same run: the background picture alone, one full-window fill. On a

@@ -49,6 +49,11 @@ void ColorLayer::draw(Renderer& renderer, const Affine& transform) {
     renderer.fillRect(transform, {0, 0, size.width, size.height}, Rgba(getColor(), getOpacity()));
 }
 
+uint8_t ColorLayer::dimmingAlpha() const {
+    const Rgb c = getColor();
+    return fillsWindow() && c.r == 0 && c.g == 0 && c.b == 0 ? getOpacity() : 0;
+}
+
 void ColorLayer::drawBands(Renderer& renderer, const Affine&) {
     renderer.fillRect(Affine::identity(), renderer.frameFit().windowInDesign(),
                       Rgba(getColor(), getOpacity()));

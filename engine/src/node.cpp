@@ -320,17 +320,77 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform) {
     }
     Affine transform = parentTransform * nodeToParentTransform();
     const std::vector<Node*>& children = getChildren();
+    // The last overlay: everything drawn before it is held as one picture.
+    size_t overlay = children.size();
+    if (!renderer.isBandPass() && !renderer.isHoldingPicture()) {
+        for (size_t k = children.size(); k-- > 0;) {
+            if (children[k]->coversBeneath_ && children[k]->visible_ && children[k]->zOrder_ >= 0) {
+                overlay = k;
+                break;
+            }
+        }
+    }
+    const auto drawUpTo = [&](size_t end) {
+        size_t i = 0;
+        for (; i < end && children[i]->zOrder_ < 0; ++i) {
+            children[i]->visit(renderer, transform);
+        }
+        if (!renderer.isBandPass()) {
+            if (!dimFolded_) {
+                draw(renderer, transform);
+            }
+        } else if (fillsWindow_) {
+            drawBands(renderer, transform);
+        }
+        for (; i < end; ++i) {
+            children[i]->visit(renderer, transform);
+        }
+    };
+    if (overlay == children.size()) {
+        drawUpTo(children.size());
+        return;
+    }
+    // Each part beneath on its own: one that moves (an animated background) is drawn as ever
+    // while the still ones come from their pictures.
+    const auto held = [&](Node* child) {
+        renderer.beginHeldPicture();
+        child->visit(renderer, transform);
+        if (!renderer.endHeldPicture()) {
+            child->visit(renderer, transform);
+        }
+    };
+    Node* dimmer = nullptr;
+    Node* cover = children[overlay];
+    if (cover->foldsDim_) {
+        dimmer = cover;
+    }
+    for (Node* child : cover->getChildren()) {
+        if (dimmer == nullptr && child->foldsDim_ && child->visible_) {
+            dimmer = child;
+        }
+    }
+    if (dimmer != nullptr && dimmer->dimmingAlpha() > 0) {
+        renderer.setDimming(dimmer->dimmingAlpha());
+    } else {
+        dimmer = nullptr;
+    }
     size_t i = 0;
-    for (; i < children.size() && children[i]->zOrder_ < 0; ++i) {
-        children[i]->visit(renderer, transform);
+    for (; i < overlay && children[i]->zOrder_ < 0; ++i) {
+        held(children[i]);
     }
-    if (!renderer.isBandPass()) {
-        draw(renderer, transform);
-    } else if (fillsWindow_) {
-        drawBands(renderer, transform);
+    draw(renderer, transform);
+    for (; i < overlay; ++i) {
+        held(children[i]);
     }
-    for (; i < children.size(); ++i) {
-        children[i]->visit(renderer, transform);
+    renderer.setDimming(0);
+    if (dimmer != nullptr) {
+        dimmer->dimFolded_ = true;
+    }
+    for (size_t k = overlay; k < children.size(); ++k) {
+        children[k]->visit(renderer, transform);
+    }
+    if (dimmer != nullptr) {
+        dimmer->dimFolded_ = false;
     }
 }
 

@@ -1,7 +1,12 @@
 #include "renderer.h"
 
+#if !defined(__EMSCRIPTEN__)
+#include <SDL_opengl.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/log.h"
 
@@ -34,16 +39,153 @@ void keepGraphicsDriversLoaded() {
 unsigned liveGeneration = 0;
 unsigned lastGeneration = 0;
 
+unsigned textureChanges = 0;
+
+// Colours go out premultiplied by their alpha, as the pictures are.
 SDL_Color toSdl(Rgba c) {
-    return {c.r, c.g, c.b, c.a};
+    const auto times = [&](uint8_t v) { return static_cast<uint8_t>((v * c.a + 127) / 255); };
+    return {times(c.r), times(c.g), times(c.b), c.a};
 }
+
+SDL_BlendMode premultipliedBlend() {
+    static const SDL_BlendMode mode = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    return mode;
+}
+
+// A picture's pixels as the renderer takes them: RGBA with its colour premultiplied by its
+// alpha, or as they are when they have no alpha. Takes `surface`.
+SDL_Surface* premultiplied(SDL_Surface* surface) {
+    if (surface == nullptr || (surface->format->Amask == 0 && !SDL_HasColorKey(surface))) {
+        return surface;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    if (rgba == nullptr) {
+        return nullptr;
+    }
+    // By hand: SDL's own takes only one channel order.
+    for (int y = 0; y < rgba->h; ++y) {
+        uint8_t* p = static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x, p += 4) {
+            const unsigned a = p[3];
+            for (int c = 0; c < 3; ++c) {
+                p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+            }
+        }
+    }
+    return rgba;
+}
+
+// The smallest rectangle holding every texel with some alpha (all of an opaque picture).
+SDL_Rect contentBounds(SDL_Surface* surface) {
+    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        return {0, 0, surface->w, surface->h};
+    }
+    int left = surface->w, right = -1, top = surface->h, bottom = -1;
+    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y) {
+        const uint8_t* row = pixels + static_cast<size_t>(y) * surface->pitch;
+        for (int x = 0; x < surface->w; ++x) {
+            if (row[4 * x + 3] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return {0, 0, 0, 0};
+    }
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// Twice the signed area of the polygon.
+float doubleArea(const SDL_FPoint* points, int count) {
+    float sum = 0;
+    for (int i = 0; i < count; ++i) {
+        const SDL_FPoint& a = points[i];
+        const SDL_FPoint& b = points[(i + 1) % count];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum;
+}
+
+// The area of a triangle inside an axis-aligned box (Sutherland-Hodgman, one side at a time).
+float clippedTriangleArea(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, float minX, float minY,
+                          float maxX, float maxY) {
+    SDL_FPoint buffers[2][10] = {{a, b, c}};
+    int count = 3;
+    int from = 0;
+    for (int side = 0; side < 4 && count > 0; ++side) {
+        const auto inside = [&](SDL_FPoint p) {
+            switch (side) {
+                case 0:
+                    return p.x >= minX;
+                case 1:
+                    return p.x <= maxX;
+                case 2:
+                    return p.y >= minY;
+                default:
+                    return p.y <= maxY;
+            }
+        };
+        const auto cross = [&](SDL_FPoint p, SDL_FPoint q) {
+            float t = 0;
+            switch (side) {
+                case 0:
+                    t = (minX - p.x) / (q.x - p.x);
+                    break;
+                case 1:
+                    t = (maxX - p.x) / (q.x - p.x);
+                    break;
+                case 2:
+                    t = (minY - p.y) / (q.y - p.y);
+                    break;
+                default:
+                    t = (maxY - p.y) / (q.y - p.y);
+                    break;
+            }
+            return SDL_FPoint{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+        };
+        const SDL_FPoint* in = buffers[from];
+        SDL_FPoint* out = buffers[1 - from];
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            const SDL_FPoint p = in[i];
+            const SDL_FPoint q = in[(i + 1) % count];
+            if (inside(p)) {
+                out[kept++] = p;
+                if (!inside(q)) {
+                    out[kept++] = cross(p, q);
+                }
+            } else if (inside(q)) {
+                out[kept++] = cross(p, q);
+            }
+        }
+        count = kept;
+        from = 1 - from;
+    }
+    return count >= 3 ? std::fabs(doubleArea(buffers[from], count)) / 2 : 0;
+}
+
+// A held picture pays where its drawing covers its bounds this many times over.
+constexpr double kWorthHolding = 1.25;
+
+#if !defined(__EMSCRIPTEN__)
+using FenceSync = GLsync(APIENTRY*)(GLenum, GLbitfield);
+using ClientWaitSync = GLenum(APIENTRY*)(GLsync, GLbitfield, GLuint64);
+using DeleteSync = void(APIENTRY*)(GLsync);
+#endif
 
 // Smaller copies stop at this many pixels a side; they lie this far apart.
 constexpr int kSmallestLevel = 4;
 constexpr int kLevelGap = 2;
 
-// Each pixel the average of a 2 x 2 block (the last row or column of an odd size alone), colour
-// weighted by alpha so that transparent pixels lend no colour to the edges.
+// Each pixel the average of a 2 x 2 block (the last row or column of an odd size alone); the
+// colours are premultiplied, so transparent pixels lend no colour to the edges.
 SDL_Surface* halveSurface(SDL_Surface* source) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
     if (rgba == nullptr) {
@@ -65,18 +207,16 @@ SDL_Surface* halveSurface(SDL_Surface* source) {
             for (int dy = 0; dy < 2 && 2 * y + dy < rgba->h; ++dy) {
                 for (int dx = 0; dx < 2 && 2 * x + dx < rgba->w; ++dx) {
                     const uint8_t* p = in + (2 * y + dy) * rgba->pitch + (2 * x + dx) * 4;
-                    for (int c = 0; c < 3; ++c) {
-                        sum[c] += p[c] * p[3];
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += p[c];
                     }
-                    sum[3] += p[3];
                     ++count;
                 }
             }
             uint8_t* q = out + y * half->pitch + x * 4;
-            for (int c = 0; c < 3; ++c) {
-                q[c] = static_cast<uint8_t>(sum[3] > 0 ? (sum[c] + sum[3] / 2) / sum[3] : 0);
+            for (int c = 0; c < 4; ++c) {
+                q[c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
             }
-            q[3] = static_cast<uint8_t>((sum[3] + count / 2) / count);
         }
     }
     SDL_FreeSurface(rgba);
@@ -96,18 +236,22 @@ Texture::~Texture() {
 void Texture::setSurface(SDL_Surface* s) {
     if (uploaded != nullptr && generation == liveGeneration) {
         SDL_DestroyTexture(uploaded);
+        Renderer::noteTextureChanged();
     }
     uploaded = nullptr;
     if (surface != nullptr) {
         SDL_FreeSurface(surface);
     }
-    surface = s;
+    if (s != nullptr) {
+        opaque = s->format->Amask == 0 && !SDL_HasColorKey(s);
+    }
+    surface = premultiplied(s);
     levels.clear();
     if (surface != nullptr) {
         width = surface->w;
         height = surface->h;
         designSize = {static_cast<float>(width), static_cast<float>(height)};
-        opaque = surface->format->Amask == 0 && !SDL_HasColorKey(surface);
+        content = contentBounds(surface);
     }
 }
 
@@ -122,7 +266,7 @@ SDL_Surface* Texture::pixels() {
     if (surface != nullptr || !reload) {
         return surface;
     }
-    surface = reload();
+    surface = premultiplied(reload());
     if (surface != nullptr) {
         width = surface->w;
         height = surface->h;
@@ -194,6 +338,7 @@ bool Texture::makeLevels() {
     height = sheet->h;
     if (uploaded != nullptr && generation == liveGeneration) {
         SDL_DestroyTexture(uploaded);
+        Renderer::noteTextureChanged();
     }
     uploaded = nullptr;
     return true;
@@ -210,7 +355,9 @@ std::unique_ptr<Renderer> Renderer::create(SDL_Window* window) {
         log("Renderer: cannot create a renderer: %s", SDL_GetError());
         return nullptr;
     }
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    if (SDL_SetRenderDrawBlendMode(renderer, premultipliedBlend()) != 0) {
+        log("Renderer: no premultiplied blending (%s); edges will look wrong", SDL_GetError());
+    }
     keepGraphicsDriversLoaded();
     return std::unique_ptr<Renderer>(new Renderer(renderer));
 }
@@ -223,6 +370,15 @@ Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 Renderer::~Renderer() {
+    releaseHeldPictures(0);
+#if !defined(__EMSCRIPTEN__)
+    if (!frameFences_.empty()) {
+        const auto deleteSync = reinterpret_cast<DeleteSync>(SDL_GL_GetProcAddress("glDeleteSync"));
+        for (void* fence : frameFences_) {
+            deleteSync(static_cast<GLsync>(fence));
+        }
+    }
+#endif
     SDL_DestroyRenderer(renderer_);
     if (liveGeneration == generation_) {
         liveGeneration = 0;
@@ -241,16 +397,22 @@ void Renderer::beginFrame(const FrameFit& fit) {
     fit_ = fit;
     bandPass_ = false;
     geometryCalls_ = 0;
+    pixelsShaded_ = 0;
     clips_.clear();
+    releaseHeldPictures(heldThisFrame_);  // those the frame before did without
+    heldThisFrame_ = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (fit.hasBands()) {
         SDL_RenderSetScale(renderer_, 1, 1);
         unitScale_ = {fit.scaleX, fit.scaleY};
         unitOffset_ = {fit.left, fit.top};
+        renderScale_ = {1, 1};
     } else {
         SDL_RenderSetScale(renderer_, fit.scaleX, fit.scaleY);
         unitScale_ = {1, 1};
         unitOffset_ = {0, 0};
+        renderScale_ = {fit.scaleX, fit.scaleY};
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -261,7 +423,7 @@ SDL_FPoint Renderer::toOutput(Vec2 p) const {
             unitOffset_.y + (fit_.frame.height - p.y) * unitScale_.y};
 }
 
-Rect Renderer::levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texels) {
+size_t Renderer::levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texels) {
     const float across = (corners[1] - corners[0]).length();
     const float up = (corners[3] - corners[0]).length();
     // Output pixels per texel along each side of the quad.
@@ -269,17 +431,17 @@ Rect Renderer::levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texels)
         pixelsPerUnit() * std::min(texels.size.width > 0 ? across / texels.size.width : 1,
                                    texels.size.height > 0 ? up / texels.size.height : 1);
     if (ratio >= 0.5f) {
-        return texels;
+        return 0;
     }
     if (texture.levels.empty()) {
         if (!texture.canHaveLevels()) {
-            return texels;
+            return 0;
         }
         if (texture.uploaded != nullptr && texture.uploaded == batchTexture_) {
             flush();  // the batch still samples the texture about to be replaced
         }
         if (!texture.makeLevels()) {
-            return texels;
+            return 0;
         }
     }
     size_t index = 0;
@@ -288,11 +450,7 @@ Rect Renderer::levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texels)
         ++index;
         scale = static_cast<float>(texture.level(index).w) / texture.level(0).w;
     }
-    const SDL_Rect level = texture.level(index);
-    const float kx = static_cast<float>(level.w) / texture.level(0).w;
-    const float ky = static_cast<float>(level.h) / texture.level(0).h;
-    return {level.x + texels.minX() * kx, level.y + texels.minY() * ky, texels.size.width * kx,
-            texels.size.height * ky};
+    return index;
 }
 
 SDL_Texture* Renderer::upload(Texture& texture) {
@@ -310,13 +468,16 @@ SDL_Texture* Renderer::upload(Texture& texture) {
             SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureBlendMode(texture.uploaded, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(texture.uploaded, premultipliedBlend());
     texture.generation = generation_;
     texture.releasePixels();
     return texture.uploaded;
 }
 
 void Renderer::use(SDL_Texture* texture, SDL_BlendMode blend) {
+    if (blend == SDL_BLENDMODE_BLEND) {
+        blend = premultipliedBlend();
+    }
     if (texture != batchTexture_ || blend != batchBlend_) {
         flush();
         batchTexture_ = texture;
@@ -329,32 +490,364 @@ void Renderer::flush() {
         vertices_.clear();
         return;
     }
-    if (batchTexture_ != nullptr) {
-        SDL_SetTextureBlendMode(batchTexture_, batchBlend_);
+    if (recording_) {
+        Batch batch;
+        batch.texture = batchTexture_;
+        batch.blend = batchBlend_;
+        batch.clipped = !clips_.empty();
+        if (batch.clipped) {
+            batch.clip = clips_.back();
+        }
+        batch.firstVertex = recorded_.vertices.size();
+        batch.vertexCount = vertices_.size();
+        batch.firstIndex = recorded_.indices.size();
+        batch.indexCount = indices_.size();
+        recorded_.batches.push_back(batch);
+        recorded_.vertices.insert(recorded_.vertices.end(), vertices_.begin(), vertices_.end());
+        recorded_.indices.insert(recorded_.indices.end(), indices_.begin(), indices_.end());
+    } else {
+        send(batchTexture_, batchBlend_, clips_.empty() ? nullptr : &clips_.back(),
+             vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
     }
-    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(),
-                       static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
-    ++geometryCalls_;
     vertices_.clear();
     indices_.clear();
+}
+
+void Renderer::send(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Rect* clip,
+                    const SDL_Vertex* vertices, size_t vertexCount, const int* indices,
+                    size_t indexCount) {
+    if (texture != nullptr) {
+        SDL_SetTextureBlendMode(texture, blend);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, blend);
+    }
+    SDL_RenderGeometry(renderer_, texture, vertices, static_cast<int>(vertexCount), indices,
+                       static_cast<int>(indexCount));
+    ++geometryCalls_;
+    // The pixels covered, inside the clip and the output.
+    float minX = 0, minY = 0;
+    float maxX = static_cast<float>(outputWidth_), maxY = static_cast<float>(outputHeight_);
+    if (clip != nullptr) {
+        minX = std::max(minX, clip->x * renderScale_.x);
+        minY = std::max(minY, clip->y * renderScale_.y);
+        maxX = std::min(maxX, (clip->x + clip->w) * renderScale_.x);
+        maxY = std::min(maxY, (clip->y + clip->h) * renderScale_.y);
+    }
+    if (maxX <= minX || maxY <= minY) {
+        return;
+    }
+    const auto pixel = [&](int index) {
+        const SDL_FPoint p = vertices[index].position;
+        return SDL_FPoint{p.x * renderScale_.x, p.y * renderScale_.y};
+    };
+    double covered = 0;
+    for (size_t i = 0; i + 2 < indexCount; i += 3) {
+        covered += clippedTriangleArea(pixel(indices[i]), pixel(indices[i + 1]),
+                                       pixel(indices[i + 2]), minX, minY, maxX, maxY);
+    }
+    pixelsShaded_ += covered;
+}
+
+SDL_Color Renderer::outgoing(Rgba colour) const {
+    SDL_Color c = toSdl(colour);
+    if (keep_ < 255) {
+        // Black over it: the alpha stays, the colour darkens.
+        c.r = static_cast<uint8_t>((c.r * keep_ + 127) / 255);
+        c.g = static_cast<uint8_t>((c.g * keep_ + 127) / 255);
+        c.b = static_cast<uint8_t>((c.b * keep_ + 127) / 255);
+    }
+    return c;
+}
+
+double Renderer::windowsShaded() const {
+    const double window = static_cast<double>(outputWidth_) * outputHeight_;
+    return window > 0 ? pixelsShaded_ / window : 0;
+}
+
+void Renderer::noteTextureChanged() {
+    ++textureChanges;
+}
+
+bool Renderer::Batch::operator==(const Batch& other) const {
+    return texture == other.texture && blend == other.blend && clipped == other.clipped &&
+           (!clipped || (clip.x == other.clip.x && clip.y == other.clip.y &&
+                         clip.w == other.clip.w && clip.h == other.clip.h)) &&
+           vertexCount == other.vertexCount && indexCount == other.indexCount;
+}
+
+void Renderer::Drawing::clear() {
+    batches.clear();
+    vertices.clear();
+    indices.clear();
+    outputWidth = 0;
+    outputHeight = 0;
+}
+
+bool Renderer::Drawing::sameAs(const Drawing& other) const {
+    // SDL_Vertex is floats and bytes without padding: equal bytes, the same drawing.
+    return outputWidth > 0 && outputWidth == other.outputWidth &&
+           outputHeight == other.outputHeight && textureChanges == other.textureChanges &&
+           fit.scaleX == other.fit.scaleX && fit.scaleY == other.fit.scaleY &&
+           fit.left == other.fit.left && fit.top == other.fit.top && batches == other.batches &&
+           indices == other.indices && vertices.size() == other.vertices.size() &&
+           (vertices.empty() || std::memcmp(vertices.data(), other.vertices.data(),
+                                            vertices.size() * sizeof(SDL_Vertex)) == 0);
+}
+
+void Renderer::beginHeldPicture() {
+    flush();
+    recorded_.clear();
+    recorded_.textureChanges = textureChanges;
+    recording_ = true;
+}
+
+bool Renderer::endHeldPicture() {
+    flush();
+    recording_ = false;
+    if (held_.size() <= heldThisFrame_) {
+        held_.resize(heldThisFrame_ + 1);
+    }
+    Held& held = held_[heldThisFrame_++];
+    if (textureChanges != recorded_.textureChanges) {
+        // A picture it names was made again meanwhile: the drawing may name a texture gone.
+        held.previous.clear();
+        held.shown.clear();
+        return false;
+    }
+    recorded_.outputWidth = outputWidth_;
+    recorded_.outputHeight = outputHeight_;
+    recorded_.fit = fit_;
+    if (held.picture != nullptr && recorded_.sameAs(held.shown)) {
+        drawOverOutput(held.picture, held.bounds);
+        ++heldReuses_;
+        return true;
+    }
+    SDL_RendererInfo info{};
+    const bool targets = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                         (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    if (targets && recorded_.sameAs(held.previous)) {
+        // The same two frames running: worth keeping as a picture where it covers pixels more
+        // than once (a picture of one layer costs what the layer does).
+        const SDL_Rect bounds = boundsOf(recorded_);
+        const double area = static_cast<double>(bounds.w) * bounds.h;
+        if (area > 0 && coverageOf(recorded_) > kWorthHolding * area) {
+            if (held.picture != nullptr &&
+                (held.bounds.w != bounds.w || held.bounds.h != bounds.h)) {
+                SDL_DestroyTexture(held.picture);
+                held.picture = nullptr;
+            }
+            if (held.picture == nullptr) {
+                held.picture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                                 SDL_TEXTUREACCESS_TARGET, bounds.w, bounds.h);
+                if (held.picture != nullptr) {
+                    SDL_SetTextureScaleMode(held.picture, SDL_ScaleModeNearest);
+                }
+            }
+            if (held.picture != nullptr && SDL_SetRenderTarget(renderer_, held.picture) == 0) {
+                SDL_RenderSetClipRect(renderer_, nullptr);
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+                SDL_RenderClear(renderer_);
+                replayShifted(recorded_, bounds);
+                SDL_SetRenderTarget(renderer_, nullptr);
+                applyClip();
+                held.bounds = bounds;
+                std::swap(held.shown, recorded_);
+                held.previous.clear();
+                drawOverOutput(held.picture, held.bounds);
+                return true;
+            }
+        }
+    }
+    replay(recorded_);
+    applyClip();
+    std::swap(held.previous, recorded_);
+    return true;
+}
+
+SDL_Rect Renderer::boundsOf(const Drawing& drawing) const {
+    float minX = static_cast<float>(outputWidth_), minY = static_cast<float>(outputHeight_);
+    float maxX = 0, maxY = 0;
+    for (const Batch& batch : drawing.batches) {
+        for (size_t i = 0; i < batch.vertexCount; ++i) {
+            const SDL_FPoint p = drawing.vertices[batch.firstVertex + i].position;
+            minX = std::min(minX, p.x * renderScale_.x);
+            maxX = std::max(maxX, p.x * renderScale_.x);
+            minY = std::min(minY, p.y * renderScale_.y);
+            maxY = std::max(maxY, p.y * renderScale_.y);
+        }
+    }
+    const int left = std::max(0, static_cast<int>(std::floor(minX)));
+    const int top = std::max(0, static_cast<int>(std::floor(minY)));
+    const int right = std::min(outputWidth_, static_cast<int>(std::ceil(maxX)));
+    const int bottom = std::min(outputHeight_, static_cast<int>(std::ceil(maxY)));
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+double Renderer::coverageOf(const Drawing& drawing) const {
+    double covered = 0;
+    for (const Batch& batch : drawing.batches) {
+        float minX = 0, minY = 0;
+        float maxX = static_cast<float>(outputWidth_), maxY = static_cast<float>(outputHeight_);
+        if (batch.clipped) {
+            minX = std::max(minX, batch.clip.x * renderScale_.x);
+            minY = std::max(minY, batch.clip.y * renderScale_.y);
+            maxX = std::min(maxX, (batch.clip.x + batch.clip.w) * renderScale_.x);
+            maxY = std::min(maxY, (batch.clip.y + batch.clip.h) * renderScale_.y);
+        }
+        if (maxX <= minX || maxY <= minY) {
+            continue;
+        }
+        const SDL_Vertex* v = drawing.vertices.data() + batch.firstVertex;
+        const int* index = drawing.indices.data() + batch.firstIndex;
+        const auto pixel = [&](int i) {
+            return SDL_FPoint{v[i].position.x * renderScale_.x, v[i].position.y * renderScale_.y};
+        };
+        for (size_t i = 0; i + 2 < batch.indexCount; i += 3) {
+            covered += clippedTriangleArea(pixel(index[i]), pixel(index[i + 1]),
+                                           pixel(index[i + 2]), minX, minY, maxX, maxY);
+        }
+    }
+    return covered;
+}
+
+void Renderer::replayShifted(const Drawing& drawing, const SDL_Rect& bounds) {
+    // In the picture's own pixels: no scale, its top-left at the bounds' top-left.
+    const Vec2 scale = renderScale_;
+    const int width = outputWidth_;
+    const int height = outputHeight_;
+    SDL_RenderSetScale(renderer_, 1, 1);
+    renderScale_ = {1, 1};
+    outputWidth_ = bounds.w;
+    outputHeight_ = bounds.h;
+    std::vector<SDL_Vertex> shifted;
+    for (const Batch& batch : drawing.batches) {
+        SDL_Rect clip{0, 0, bounds.w, bounds.h};
+        if (batch.clipped) {
+            const int left = static_cast<int>(std::floor(batch.clip.x * scale.x));
+            const int top = static_cast<int>(std::floor(batch.clip.y * scale.y));
+            clip = {left - bounds.x, top - bounds.y,
+                    static_cast<int>(std::ceil((batch.clip.x + batch.clip.w) * scale.x)) - left,
+                    static_cast<int>(std::ceil((batch.clip.y + batch.clip.h) * scale.y)) - top};
+            if (clip.w <= 0 || clip.h <= 0) {
+                continue;
+            }
+        }
+        SDL_RenderSetClipRect(renderer_, &clip);
+        shifted.assign(
+            drawing.vertices.begin() + static_cast<long>(batch.firstVertex),
+            drawing.vertices.begin() + static_cast<long>(batch.firstVertex + batch.vertexCount));
+        for (SDL_Vertex& v : shifted) {
+            v.position = {v.position.x * scale.x - bounds.x, v.position.y * scale.y - bounds.y};
+        }
+        send(batch.texture, batch.blend, &clip, shifted.data(), shifted.size(),
+             drawing.indices.data() + batch.firstIndex, batch.indexCount);
+    }
+    renderScale_ = scale;
+    outputWidth_ = width;
+    outputHeight_ = height;
+}
+
+void Renderer::replay(const Drawing& drawing) {
+    for (const Batch& batch : drawing.batches) {
+        if (batch.clipped) {
+            if (batch.clip.w <= 0 || batch.clip.h <= 0) {
+                continue;
+            }
+            SDL_RenderSetClipRect(renderer_, &batch.clip);
+        } else {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+        }
+        send(batch.texture, batch.blend, batch.clipped ? &batch.clip : nullptr,
+             drawing.vertices.data() + batch.firstVertex, batch.vertexCount,
+             drawing.indices.data() + batch.firstIndex, batch.indexCount);
+    }
+}
+
+void Renderer::drawOverOutput(SDL_Texture* texture, const SDL_Rect& bounds) {
+    if (bounds.w <= 0 || bounds.h <= 0) {
+        return;
+    }
+    const float x0 = bounds.x / renderScale_.x;
+    const float y0 = bounds.y / renderScale_.y;
+    const float x1 = (bounds.x + bounds.w) / renderScale_.x;
+    const float y1 = (bounds.y + bounds.h) / renderScale_.y;
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Vertex corners[4] = {{{x0, y0}, white, {0, 0}},
+                                   {{x1, y0}, white, {1, 0}},
+                                   {{x1, y1}, white, {1, 1}},
+                                   {{x0, y1}, white, {0, 1}}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    // Over what is there, inside the clip in force: the bands beside a frame stay as drawn.
+    send(texture, premultipliedBlend(), clips_.empty() ? nullptr : &clips_.back(), corners, 4,
+         indices, 6);
+}
+
+void Renderer::releaseHeldPictures(size_t from) {
+    for (size_t i = from; i < held_.size(); ++i) {
+        if (held_[i].picture != nullptr && generation_ == liveGeneration) {
+            SDL_DestroyTexture(held_[i].picture);
+        }
+    }
+    if (from < held_.size()) {
+        held_.resize(from);
+    }
+    if (from == 0) {
+        recorded_.clear();
+    }
 }
 
 void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect source, bool flipX,
                            bool flipY, Rgba tint) {
     if (tint.a == 0 || texture.width <= 0 || texture.height <= 0 || texture.designSize.width <= 0 ||
-        texture.designSize.height <= 0) {
+        texture.designSize.height <= 0 || source.size.width <= 0 || source.size.height <= 0) {
         return;
     }
-    // The node's lower-left, lower-right, upper-right and upper-left corners.
-    const Vec2 corners[4] = {
-        t.apply({local.minX(), local.minY()}), t.apply({local.maxX(), local.minY()}),
-        t.apply({local.maxX(), local.maxY()}), t.apply({local.minX(), local.maxY()})};
     const float kx = texture.level(0).w / texture.designSize.width;
     const float ky = texture.level(0).h / texture.designSize.height;
-    source = levelFor(
-        texture, corners,
-        {source.minX() * kx, source.minY() * ky, source.size.width * kx, source.size.height * ky});
+    Rect texels{source.minX() * kx, source.minY() * ky, source.size.width * kx,
+                source.size.height * ky};
+    Vec2 corners[4] = {t.apply({local.minX(), local.minY()}), t.apply({local.maxX(), local.minY()}),
+                       t.apply({local.maxX(), local.maxY()}),
+                       t.apply({local.minX(), local.maxY()})};
+    const size_t index = levelFor(texture, corners, texels);
+    const SDL_Rect level = texture.level(index);
+    const float lx = static_cast<float>(level.w) / texture.level(0).w;
+    const float ly = static_cast<float>(level.h) / texture.level(0).h;
+    if (!texture.opaque) {
+        // Trimmed to the texels that hold something, and as far around them as filtering in
+        // the copy sampled reaches.
+        const float marginX = 1 / lx;
+        const float marginY = 1 / ly;
+        const SDL_Rect& c = texture.content;
+        const float x0 = std::max(texels.minX(), c.x - marginX);
+        const float x1 = std::min(texels.maxX(), c.x + c.w + marginX);
+        const float y0 = std::max(texels.minY(), c.y - marginY);
+        const float y1 = std::min(texels.maxY(), c.y + c.h + marginY);
+        if (x1 <= x0 || y1 <= y0) {
+            return;
+        }
+        // Fractions of the source, across from its left and down from its top.
+        const float left = (x0 - texels.minX()) / texels.size.width;
+        const float right = (x1 - texels.minX()) / texels.size.width;
+        const float top = (y0 - texels.minY()) / texels.size.height;
+        const float bottom = (y1 - texels.minY()) / texels.size.height;
+        if (left > 0 || right < 1 || top > 0 || bottom < 1) {
+            const float w = local.size.width;
+            const float h = local.size.height;
+            const float minX = flipX ? local.maxX() - w * right : local.minX() + w * left;
+            const float maxX = flipX ? local.maxX() - w * left : local.minX() + w * right;
+            const float minY = flipY ? local.minY() + h * top : local.maxY() - h * bottom;
+            const float maxY = flipY ? local.minY() + h * bottom : local.maxY() - h * top;
+            local = {minX, minY, maxX - minX, maxY - minY};
+            texels = {x0, y0, x1 - x0, y1 - y0};
+            corners[0] = t.apply({local.minX(), local.minY()});
+            corners[1] = t.apply({local.maxX(), local.minY()});
+            corners[2] = t.apply({local.maxX(), local.maxY()});
+            corners[3] = t.apply({local.minX(), local.maxY()});
+        }
+    }
+    source = {level.x + texels.minX() * lx, level.y + texels.minY() * ly, texels.size.width * lx,
+              texels.size.height * ly};
     SDL_Texture* sdlTexture = upload(texture);
     if (sdlTexture == nullptr) {
         return;
@@ -370,7 +863,7 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
     if (flipY) {
         std::swap(vTop, vBottom);
     }
-    SDL_Color color = toSdl(tint);
+    SDL_Color color = outgoing(tint);
     int base = static_cast<int>(vertices_.size());
     vertices_.push_back({toOutput(corners[0]), color, {u0, vBottom}});
     vertices_.push_back({toOutput(corners[1]), color, {u1, vBottom}});
@@ -394,7 +887,7 @@ void Renderer::fillPolygon(const Affine& t, const Vec2* points, int count, Rgba 
         return;
     }
     use(nullptr);
-    SDL_Color c = toSdl(color);
+    SDL_Color c = outgoing(color);
     int base = static_cast<int>(vertices_.size());
     for (int i = 0; i < count; ++i) {
         vertices_.push_back({toOutput(t.apply(points[i])), c, {0, 0}});
@@ -431,7 +924,7 @@ void Renderer::strokePolygon(const Affine& t, const Vec2* points, int count, flo
     float scale = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
     float half = width * scale / 2;
     use(nullptr);
-    SDL_Color c = toSdl(color);
+    SDL_Color c = outgoing(color);
     int base = static_cast<int>(vertices_.size());
     for (size_t i = 0; i < n; ++i) {
         Vec2 prev = ring[(i + n - 1) % n];
@@ -519,14 +1012,47 @@ void Renderer::applyClip() {
 
 void Renderer::present() {
     flush();
+    SDL_RenderPresent(renderer_);
     if (waitForEachFrame_) {
-        // Reading a pixel back waits until the frame is drawn. Without a display nothing else
-        // does, and a software rasteriser then queues frames, and their memory, without end.
+        waitForOlderFrames();
+    }
+}
+
+void Renderer::waitForOlderFrames() {
+    // Without a display nothing waits for a frame to be drawn, and a software rasteriser then
+    // queues frames, and their memory, without end. A window's swap chain holds two: so here.
+#if !defined(__EMSCRIPTEN__)
+    constexpr size_t kFramesInFlight = 2;
+    static const auto fenceSync = reinterpret_cast<FenceSync>(SDL_GL_GetProcAddress("glFenceSync"));
+    static const auto clientWaitSync =
+        reinterpret_cast<ClientWaitSync>(SDL_GL_GetProcAddress("glClientWaitSync"));
+    static const auto deleteSync =
+        reinterpret_cast<DeleteSync>(SDL_GL_GetProcAddress("glDeleteSync"));
+    GLsync fence = nullptr;
+#else
+    void* fence = nullptr;
+#endif
+    if (!fencesMissing_ && fenceSync != nullptr && clientWaitSync != nullptr &&
+        deleteSync != nullptr && SDL_GL_GetCurrentContext() != nullptr) {
+        fence = fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    }
+    if (fence == nullptr) {
+        // No fences (not GL, or too old a GL): reading a pixel back waits for the frame.
+        fencesMissing_ = true;
         SDL_Rect pixel{0, 0, 1, 1};
         uint32_t value = 0;
         SDL_RenderReadPixels(renderer_, &pixel, SDL_PIXELFORMAT_RGBA32, &value, sizeof value);
+        return;
     }
-    SDL_RenderPresent(renderer_);
+#if !defined(__EMSCRIPTEN__)
+    frameFences_.push_back(fence);
+    while (frameFences_.size() > kFramesInFlight) {
+        auto* oldest = static_cast<GLsync>(frameFences_.front());
+        frameFences_.pop_front();
+        clientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        deleteSync(oldest);
+    }
+#endif
 }
 
 SDL_Surface* Renderer::readPixels() {

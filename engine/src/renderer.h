@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,8 +15,9 @@
 namespace engine {
 
 // A picture uploaded to the renderer on first use (and again after the renderer is recreated).
-// A picture read from a file lets its pixels go once they are uploaded and reads them again when
-// it needs them: the renderer's copy is the one in use, and a second would double the memory.
+// A picture that can be made again (read from its file, a text drawn again) lets its pixels go
+// once they are uploaded: the renderer's copy is the one in use, and a second would double the
+// memory. Pixels are held with premultiplied alpha, so filtering never darkens an edge.
 struct Texture {
     Texture() = default;
     explicit Texture(SDL_Surface* surface);
@@ -34,6 +36,9 @@ struct Texture {
     // No alpha channel and no colour key (a JPEG): drawn at full opacity it needs no blending,
     // which spares the rasteriser reading back every pixel it covers.
     bool opaque = false;
+    // The texels of the whole-size picture that are not fully transparent: quads are trimmed
+    // to them, so no pixel is shaded for a transparent margin. Known without the pixels.
+    SDL_Rect content{0, 0, 0, 0};
     SDL_Surface* surface = nullptr;  // the pixels while they are held (see pixels())
     // Reads the pixels again (of a picture from a file); empty for pixels that cannot be.
     std::function<SDL_Surface*()> reload;
@@ -100,17 +105,79 @@ public:
 
     // Geometry calls sent since beginFrame (for tests and benchmarks).
     unsigned geometryCalls() const { return geometryCalls_; }
+    // Pixels covered by the triangles sent since beginFrame (the clear not counted), in
+    // windows: 1.0 is every pixel of the output once. Exact, so it does not drift with load.
+    double windowsShaded() const;
+
+    // What is drawn between beginHeldPicture and endHeldPicture (the screen beneath an
+    // overlay) is kept as a picture of the output and drawn from it for as long as the same
+    // drawing is asked for again. endHeldPicture returns false when the drawing could not be
+    // held, and must then be drawn again as usual.
+    void beginHeldPicture();
+    bool endHeldPicture();
+    // Between the two: a drawing being held holds no other within it.
+    bool isHoldingPicture() const { return recording_; }
+    // Colours drawn from now on are darkened as under a black layer of this alpha (0: as they
+    // are): an overlay's dimmer costs no pixels of its own.
+    void setDimming(uint8_t alpha) { keep_ = 255 - alpha; }
+    // Frames drawn from the held picture, for tests.
+    unsigned heldPictureReuses() const { return heldReuses_; }
+
+    // Counts pictures whose renderer copy was made or let go (a held drawing naming them is
+    // stale then).
+    static void noteTextureChanged();
 
 private:
+    // One geometry call's worth of a held drawing.
+    struct Batch {
+        SDL_Texture* texture = nullptr;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        bool clipped = false;
+        SDL_Rect clip{0, 0, 0, 0};
+        size_t firstVertex = 0;
+        size_t vertexCount = 0;
+        size_t firstIndex = 0;
+        size_t indexCount = 0;
+        bool operator==(const Batch& other) const;
+    };
+    struct Drawing {
+        std::vector<Batch> batches;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+        unsigned textureChanges = 0;
+        int outputWidth = 0;
+        int outputHeight = 0;
+        FrameFit fit;
+        void clear();
+        bool sameAs(const Drawing& other) const;
+    };
+    // Sends triangles (in render units), counting the pixels they cover inside `clip`.
+    void send(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Rect* clip,
+              const SDL_Vertex* vertices, size_t vertexCount, const int* indices,
+              size_t indexCount);
+    void replay(const Drawing& drawing);
+    // Into a picture of `bounds` (output pixels) of the output.
+    void replayShifted(const Drawing& drawing, const SDL_Rect& bounds);
+    // The output pixels the drawing's triangles cover, overlaps counted each time.
+    double coverageOf(const Drawing& drawing) const;
+    // Draws `texture`, the picture of `bounds` (output pixels), there, pixel for pixel.
+    void drawOverOutput(SDL_Texture* texture, const SDL_Rect& bounds);
+    void releaseHeldPictures(size_t from);
+    // The output pixels the drawing covers.
+    SDL_Rect boundsOf(const Drawing& drawing) const;
+    void waitForOlderFrames();
+    // A colour as it goes out: premultiplied, dimmed.
+    SDL_Color outgoing(Rgba colour) const;
+
     explicit Renderer(SDL_Renderer* renderer);
     SDL_Texture* upload(Texture& texture);
     void use(SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
     SDL_FPoint toOutput(Vec2 designPoint) const;
     void applyClip();
-    // The texels of `texture` to sample for a quad (its corners in design units: those of the
-    // node's lower-left, lower-right, upper-right, upper-left) showing `texels` of the
-    // whole-size picture: those of a smaller copy when the quad is much smaller.
-    Rect levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texels);
+    // The copy of `texture` to sample (0: the whole-size picture) for a quad (its corners in
+    // design units: those of the node's lower-left, lower-right, upper-right, upper-left)
+    // showing `texels` of the whole-size picture: a smaller one when the quad is much smaller.
+    size_t levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texels);
 
     SDL_Renderer* renderer_ = nullptr;
 
@@ -128,6 +195,29 @@ private:
     std::vector<int> indices_;
     std::vector<SDL_Rect> clips_;  // in render units, y down
     unsigned geometryCalls_ = 0;
+    double pixelsShaded_ = 0;
+    unsigned keep_ = 255;  // of each colour channel, under the dimming
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
+    Vec2 renderScale_{1, 1};  // output pixels per render unit
+
+    bool recording_ = false;
+    Drawing recorded_;  // the drawing being held, this frame
+    // One for each held drawing of a frame, in the order they are drawn (an overlay on an
+    // overlay holds two).
+    struct Held {
+        Drawing previous;  // last frame's, to see whether it stays the same
+        Drawing shown;     // what the picture shows
+        SDL_Texture* picture = nullptr;
+        SDL_Rect bounds{0, 0, 0, 0};  // of what it shows, in output pixels
+    };
+    std::vector<Held> held_;
+    size_t heldThisFrame_ = 0;
+    unsigned heldReuses_ = 0;
+
+    // Headless frames in flight: a software rasteriser left unchecked queues frames without end.
+    std::deque<void*> frameFences_;
+    bool fencesMissing_ = false;
 };
 
 }  // namespace engine

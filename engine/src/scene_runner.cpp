@@ -7,8 +7,6 @@
 #include <map>
 
 #include "action_manager.h"
-#include "engine/application.h"
-#include "engine/automation.h"
 #include "engine/files.h"
 #include "engine/layer.h"
 #include "engine/log.h"
@@ -72,6 +70,7 @@ struct SceneRunner::Impl {
     std::map<int, Touch> touches;  // every touch that is down, by id
     bool cancelAsked = false;
     unsigned drawCalls = 0;
+    double windowsShaded = 0;
 };
 
 SceneRunner& SceneRunner::instance() {
@@ -133,7 +132,7 @@ bool SceneRunner::createView(const std::string& title) {
     for (int attempt = 0; attempt < 2 && impl_->renderer == nullptr; ++attempt) {
         // First with the game's context attributes, then with the platform's defaults.
         if (attempt == 0) {
-            applyContextAttributes(Application::getContextAttributes());
+            applyContextAttributes(contextAttributes_);
         } else {
             SDL_GL_ResetAttributes();
         }
@@ -159,8 +158,8 @@ bool SceneRunner::createView(const std::string& title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    log("SceneRunner: %dx%d window, %s renderer", width, height,
-        impl_->renderer->backendName().c_str());
+    logInfo("SceneRunner: %dx%d window, %s renderer", width, height,
+            impl_->renderer->backendName().c_str());
     return true;
 }
 
@@ -447,10 +446,10 @@ void SceneRunner::runFrame(float dt) {
         drawScene();
         impl_->renderer->present();
         impl_->drawCalls = impl_->renderer->geometryCalls();
+        impl_->windowsShaded = impl_->renderer->windowsShaded();
     }
     ReleasePool::instance().drain();
     ++frameCount_;
-    ++Automation::instance().framesSinceLastRecord_;
 }
 
 void SceneRunner::drawScene() {
@@ -482,6 +481,7 @@ bool SceneRunner::screenshot(const std::string& pngPath) {
         drawScene();
         pixels = impl_->renderer->readPixels();
         impl_->drawCalls = impl_->renderer->geometryCalls();
+        impl_->windowsShaded = impl_->renderer->windowsShaded();
     } else {
         // Nothing is drawn: a blank picture of the window's size.
         const Size view = getViewSize();
@@ -506,6 +506,10 @@ bool SceneRunner::screenshot(const std::string& pngPath) {
 
 unsigned SceneRunner::drawCallsLastFrame() const {
     return impl_->drawCalls;
+}
+
+double SceneRunner::windowsShadedLastFrame() const {
+    return impl_->windowsShaded;
 }
 
 Scheduler& SceneRunner::scheduler() {

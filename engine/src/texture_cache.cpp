@@ -168,6 +168,26 @@ std::shared_ptr<Texture> TextureCache::text(const std::string& text, const std::
         textAges_.splice(textAges_.begin(), textAges_, found->second.age);
         return found->second.texture;
     }
+    SDL_Surface* surface = renderText(text, fontName, pixelSize, wrap, align);
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    auto texture = std::make_shared<Texture>(surface);
+    // Drawn again when its pixels are wanted once more, rather than kept beside the renderer's.
+    texture->reload = [text, fontName, pixelSize, wrap, align] {
+        return TextureCache::instance().renderText(text, fontName, pixelSize, wrap, align);
+    };
+    textAges_.push_front(key);
+    texts_[key] = {texture, textAges_.begin()};
+    if (texts_.size() > kMaxTexts) {
+        texts_.erase(textAges_.back());
+        textAges_.pop_back();
+    }
+    return texture;
+}
+
+SDL_Surface* TextureCache::renderText(const std::string& text, const std::string& fontName,
+                                      int pixelSize, int wrap, HAlign align) {
     TTF_Font* ttf = font(fontName, pixelSize);
     if (ttf == nullptr) {
         return nullptr;
@@ -186,20 +206,10 @@ std::shared_ptr<Texture> TextureCache::text(const std::string& text, const std::
     SDL_Color white{255, 255, 255, 255};
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended_Wrapped(ttf, text.c_str(), white, static_cast<Uint32>(wrap));
-    if (surface == nullptr) {
-        if (logOnce("text:" + fontName)) {
-            log("Label: cannot render text with %s: %s", fontName.c_str(), TTF_GetError());
-        }
-        return nullptr;
+    if (surface == nullptr && logOnce("text:" + fontName)) {
+        log("Label: cannot render text with %s: %s", fontName.c_str(), TTF_GetError());
     }
-    auto texture = std::make_shared<Texture>(surface);
-    textAges_.push_front(key);
-    texts_[key] = {texture, textAges_.begin()};
-    if (texts_.size() > kMaxTexts) {
-        texts_.erase(textAges_.back());
-        textAges_.pop_back();
-    }
-    return texture;
+    return surface;
 }
 
 void TextureCache::clear() {

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "engine/label.h"
+#include "engine/text_align.h"
 #include "engine/types.h"
 #include "renderer.h"
 
@@ -49,6 +49,9 @@ private:
     // Fills the pictures that have arrived since they were asked for.
     void fillArrived();
     TTF_Font* font(const std::string& name, int size);
+    // The text's pixels; nullptr (logged once) when it cannot be drawn.
+    SDL_Surface* renderText(const std::string& text, const std::string& font, int pixelSize,
+                            int wrap, HAlign align);
     bool logOnce(const std::string& what);
 
     using TextKey = std::tuple<std::string, std::string, int, int, int>;

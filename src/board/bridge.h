@@ -10,9 +10,9 @@ public:
     ~Bridge() override;
 
     using engine::Sprite::init;
-    bool init(int index, engine::Rgb color);
+    bool init(int cell, engine::Rgb color);
 
-    void setIndex(int index) { this->index = index; }
+    void setIndex(int cell) { index = cell; }
     int getIndex() const { return index; }
 
 private:

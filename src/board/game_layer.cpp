@@ -1,19 +1,20 @@
 #include "board/game_layer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "board/ball.h"
 #include "board/bridge.h"
+#include "board/clear_glow.h"
 #include "board/finger_circle.h"
 #include "board/line.h"
 #include "board/round_rect_node.h"
+#include "common/theme.h"
 #include "engine/audio.h"
 #include "engine/log.h"
-#include "engine/settings.h"
 #include "engine/sprite.h"
 #include "level/game_option.h"
 #include "level/load_level_data.h"
-#include "store/setting_keys.h"
 
 namespace {
 GameLayer* currentBoard = nullptr;
@@ -28,7 +29,6 @@ constexpr int kBallZ = 10;
 constexpr int kFingerCircleZ = 15;
 constexpr int kHintZ = 20;
 
-constexpr engine::Rgba kBackgroundColour(217, 218, 221, 255);
 constexpr engine::Rgba kStripColour(2, 92, 36, 255);
 constexpr engine::Rgba kWhite(255, 255, 255, 255);
 constexpr uint8_t kHintOpacity = 100;
@@ -85,7 +85,7 @@ void GameLayer::addDesign() {
     hintLayer->setPosition(0, 0);
     gridLayer->addChild(hintLayer, kHintZ);
 
-    addBackgroundNode(255);
+    addBackgroundNode(boardBackdrop(0));
 
     RoundRectNode* frame = RoundRectNode::create(boardSize, 2, 50, engine::Rgba(0, 0, 0, 0), 2,
                                                  option->getColorLine());
@@ -176,10 +176,8 @@ void GameLayer::addPairs(std::vector<BoardModel::Pair>& pairs) {
     }
 }
 
-void GameLayer::addBackgroundNode(uint8_t alpha) {
+void GameLayer::addBackgroundNode(engine::Rgba fill) {
     const engine::Size boardSize = getContentSize();
-    engine::Rgba fill = kBackgroundColour;
-    fill.a = alpha;
     backgroundNode = RoundRectNode::create(boardSize, 8, 50, fill, 0, kWhite);
     backgroundNode->setPosition(boardSize.width / 2, boardSize.height / 2);
     addChild(backgroundNode, kBackgroundZ);
@@ -190,11 +188,13 @@ void GameLayer::updateStyle() {
         backgroundNode->removeFromParentAndCleanup(true);
         backgroundNode = nullptr;
     }
-    const int theme = engine::Settings::instance().getInt(setting::kStyle, setting::kStyleDefault);
-    // Only the two dark themes let the background show through; anything else reads as theme 0.
-    addBackgroundNode(theme == 1 || theme == 2 ? 0 : 255);
+    const int theme = storedTheme();
+    addBackgroundNode(boardBackdrop(theme));
     for (Ball* ball : balls) {
         ball->updateStyle();
+        for (Line* line : ball->linesDrawn()) {
+            line->updateStyle(theme);
+        }
     }
 }
 
@@ -425,6 +425,41 @@ void GameLayer::showHint() {
 
 bool GameLayer::isHintShown() const {
     return hintLayer != nullptr && hintLayer->isVisible();
+}
+
+void GameLayer::playClearGlow() {
+    // The pipes in the order they were closed, the last one first.
+    std::vector<int> order;
+    const std::vector<int>& closed = model.closedPairs();
+    for (auto pair = closed.rbegin(); pair != closed.rend(); ++pair) {
+        for (int dot = 0; dot < model.dotCount(); ++dot) {
+            if (model.pairOf(dot) == *pair && !model.pipe(dot).empty()) {
+                order.push_back(dot);
+            }
+        }
+    }
+    std::vector<std::vector<engine::Node*>> pipes;
+    for (int dot : order) {
+        Ball* ball = ballOf(dot);
+        if (ball == nullptr) {
+            continue;
+        }
+        std::vector<engine::Node*> pictures = {ball, ball->getBallConnect()};
+        for (const Line* line : ball->linesDrawn()) {
+            pictures.push_back(line->getDrawLine());
+        }
+        pipes.push_back(std::move(pictures));
+    }
+    if (pipes.empty()) {
+        return;
+    }
+    if (auto* glow = ClearGlow::create(pipes)) {
+        addChild(glow);
+    }
+}
+
+int GameLayer::pairCount() const {
+    return static_cast<int>(balls.size() / 2);
 }
 
 Ball* GameLayer::ballWithIndex(int index) const {

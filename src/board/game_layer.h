@@ -60,6 +60,9 @@ public:
     bool isLevelFinish() const;
     void showHint();
     bool isHintShown() const;
+    // The cleared board lights up, pipe after pipe from the one closed last (ClearGlow).
+    void playClearGlow();
+    int pairCount() const;
     // Rebuilds the background for the stored theme and restyles every dot.
     void updateStyle();
 
@@ -88,7 +91,7 @@ public:
 
 private:
     void addDesign();
-    void addBackgroundNode(uint8_t alpha);
+    void addBackgroundNode(engine::Rgba fill);
     void addPairs(std::vector<BoardModel::Pair>& pairs);
     Ball* ballOf(int dot) const;
     // Redraws a pipe after the model changed it: segments it dropped go, new ones are drawn

@@ -3,6 +3,7 @@
 #include "board/board_model.h"
 #include "board/bridge.h"
 #include "board/game_layer.h"
+#include "common/theme.h"
 #include "engine/log.h"
 #include "level/game_option.h"
 
@@ -24,17 +25,17 @@ Line* Line::create(int index, engine::Rgba color, engine::Vec2 from, Bridge* bri
 
 Line::~Line() = default;
 
-bool Line::init(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge) {
+bool Line::init(int cell, engine::Rgba color, engine::Vec2 from, Bridge* bridge) {
     if (!Layer::init()) {
         return false;
     }
     GameOption* option = GameOption::getInstance();
     const float s = option->getCellSize();
-    const engine::Vec2 p = option->getPoint(index);
+    const engine::Vec2 p = option->getPoint(cell);
     hideLine = false;
     setContentSize({s, s});
     setPosition(p);
-    this->index = index;
+    index = cell;
 
     const int fromCell = from == engine::Vec2::zero() ? BoardModel::kNone : option->getIndex(from);
     overlayBrige =
@@ -48,7 +49,7 @@ bool Line::init(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge
     if (GameLayer* board = GameLayer::getInstance()) {
         board->addChild(background, ordinary ? kSquareZ : kUpperSquareZ);
     } else {
-        engine::log("Line: no board for the square of cell %d", index);
+        engine::log("Line: no board for the square of cell %d", cell);
         background = nullptr;
     }
 
@@ -96,7 +97,7 @@ void Line::addEdge(bool ordinary, engine::Rgb color) {
     }
     edgeLine = engine::Sprite::create(ordinary ? "game/LineRoundedEdge.png"
                                                : "game/LineBridgeRoundedEdge.png");
-    edgeLine->setColor(color);
+    edgeLine->setColor(pipeEdgeColour(storedTheme(), color));
     edgeLine->setPosition(getPosition() + drawLine->getPosition());
     edgeLine->setRotation(drawLine->getRotation());
     edgeLine->setFlippedX(drawLine->isFlippedX());
@@ -105,6 +106,12 @@ void Line::addEdge(bool ordinary, engine::Rgb color) {
     edgeLine->setVisible(drawLine->isVisible());
     edgeLine->setOpacity(drawLine->getOpacity());
     board->addChild(edgeLine, ordinary ? kEdgeZ : kUpperEdgeZ);
+}
+
+void Line::updateStyle(int theme) {
+    if (edgeLine != nullptr) {
+        edgeLine->setColor(pipeEdgeColour(theme, drawLine->getColor()));
+    }
 }
 
 void Line::setHideLine(bool hide) {

@@ -1,5 +1,5 @@
 // Line: one cell of a pipe, a tinted square under the cell and the picture joining it to the
-// previous cell, with a darker edge under that picture.
+// previous cell, with an edge under that picture in the theme's edge colour for the pipe.
 #pragma once
 
 #include "engine/layer.h"
@@ -16,13 +16,15 @@ public:
     ~Line() override;
 
     using engine::Layer::init;
-    bool init(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge);
+    bool init(int cell, engine::Rgba color, engine::Vec2 from, Bridge* bridge);
 
-    void setIndex(int index) { this->index = index; }
+    void setIndex(int cell) { index = cell; }
     int getIndex() const { return index; }
     void setBallOrigin(Ball* ball) { ballOrigin = ball; }
     Ball* getBallOrigin() const { return ballOrigin; }
 
+    // Gives the edge the theme's colour for this pipe.
+    void updateStyle(int theme);
     // Hidden while another pipe covers the cell; only the picture goes, the square stays.
     void setHideLine(bool hide);
     bool isHideLine() const { return hideLine; }

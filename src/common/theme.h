@@ -1,5 +1,9 @@
-// The dot themes: their stored number and their picture folders.
+// The dot themes: their stored number, their picture folders and the look of the board in each.
 #pragma once
+
+#include <string>
+
+#include "engine/types.h"
 
 // The dot themes, in "kStyle" order.
 constexpr int kThemeCount = 3;
@@ -8,3 +12,11 @@ int storedTheme();
 // Picture folder (and name) of a theme: "Orchard", "Noel", "Halloween"; anything else reads as
 // theme 0.
 const char* themeFolder(int theme);
+// The play screen's background picture: "bg_1.jpg" to "bg_3.jpg".
+std::string themeBackground(int theme);
+// The board's backdrop: light grey and opaque for theme 0; the two dark themes let their
+// background picture show through the board.
+engine::Rgba boardBackdrop(int theme);
+// The outline of a pipe of colour `pair`: that colour darker on the light board, lighter on the
+// dark grounds, so a pipe the colour of its ground still stands out by its edge.
+engine::Rgb pipeEdgeColour(int theme, engine::Rgb pair);

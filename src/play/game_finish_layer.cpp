@@ -20,19 +20,34 @@ namespace {
 
 constexpr int kRateEvery = 3;
 constexpr int kPopupZ = 100;
-constexpr engine::Rgba kNewBestColor{224, 86, 0, 255};
+// A deep red-orange: 4.5:1 or more against the panel whatever shows through it (its white at
+// 200 over the dimmed screen: from (200, 200, 200) over black to (223, 223, 223) over white).
+constexpr engine::Rgba kMarkColor{160, 24, 0, 255};
+// The figures' own size: a mark is never smaller than what it praises.
+constexpr float kNewBestSize = 50;
+constexpr float kPerfectSize = 30;
 
-// Between a figure's right end (0.5 of the panel) and its trophy (0.7), shrunk if need be.
-void addNewBestMark(engine::Node* panel, float row) {
+// Between the moves' right end (0.5 of the panel) and its trophy (0.7), shrunk if need be.
+void addPerfectMark(engine::Node* panel, float row) {
     const float pw = panel->getContentSize().width;
-    auto* mark = engine::Label::create("New best!", "Roboto-Bold.ttf", 26);
-    mark->setTextColor(kNewBestColor);
+    auto* mark = engine::Label::create("Perfect!", "Roboto-Bold.ttf", kPerfectSize);
+    mark->setTextColor(kMarkColor);
     mark->setPosition(0.6f * pw, row);
     const float room = 0.18f * pw;
     const float width = mark->getContentSize().width;
     if (width > room) {
         mark->setScale(room / width);
     }
+    panel->addChild(mark);
+}
+
+// A line of its own between the figures and the buttons, as large as the figures: there is no
+// room that wide beside them.
+void addNewBestMark(engine::Node* panel) {
+    const engine::Size size = panel->getContentSize();
+    auto* mark = engine::Label::create("New best!", "Roboto-Bold.ttf", kNewBestSize);
+    mark->setTextColor(kMarkColor);
+    mark->setPosition(0.5f * size.width, 0.33f * size.height);
     panel->addChild(mark);
 }
 
@@ -49,10 +64,14 @@ NewBest NewBest::over(const Row& stored, int move, int time) {
 GameFinishLayer::~GameFinishLayer() = default;
 
 bool GameFinishLayer::init() {
-    return engine::Layer::init();
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    setCoversWhatIsBeneath(true);  // the cleared board stays still beneath
+    return true;
 }
 
-void GameFinishLayer::addDesign(int move, int time, NewBest newBest) {
+void GameFinishLayer::addDesign(int move, int time, NewBest newBest, bool perfect) {
     engine::Node* panel =
         addPopupPanel(this, engine::Rgba{255, 255, 255, 200}, PanelEntrance::ScaleIn);
     const float pw = panel->getContentSize().width;
@@ -74,11 +93,11 @@ void GameFinishLayer::addDesign(int move, int time, NewBest newBest) {
         best->setPosition(0.7f * pw, row);
         panel->addChild(best);
     }
-    const bool beaten[] = {newBest.move, newBest.time};
-    for (int i = 0; i < 2; ++i) {
-        if (beaten[i]) {
-            addNewBestMark(panel, rows[i]);
-        }
+    if (perfect) {
+        addPerfectMark(panel, rows[0]);
+    }
+    if (newBest.move || newBest.time) {
+        addNewBestMark(panel);
     }
     addButtons(panel);
     countClear();

@@ -21,9 +21,10 @@ public:
     ~GameFinishLayer() override;
     bool init() override;
 
-    // Builds the overlay for a game won in `move` moves and `time` whole seconds; a figure
-    // that beat the record gets a "New best!" mark beside it.
-    void addDesign(int move, int time, NewBest newBest = {});
+    // Builds the overlay for a game won in `move` moves and `time` whole seconds; "New best!"
+    // under the figures when one beat the record, "Perfect!" beside the moves when they were
+    // as few as the pairs.
+    void addDesign(int move, int time, NewBest newBest = {}, bool perfect = false);
 
 private:
     void addButtons(engine::Node* panel);

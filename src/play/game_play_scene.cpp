@@ -5,6 +5,7 @@
 #include "board/board_dump.h"
 #include "board/game_layer.h"
 #include "common/common.h"
+#include "common/theme.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/automation.h"
@@ -16,8 +17,10 @@
 #include "play/first_level_guide.h"
 #include "play/game_finish_layer.h"
 #include "play/pause_layer.h"
+#include "play/played_level.h"
 #include "screens/mode_info.h"
 #include "store/data_helper.h"
+#include "store/hint_stock.h"
 #include "store/setting_keys.h"
 
 namespace {
@@ -47,7 +50,8 @@ std::string dumpBoard() {
     return "null";
 }
 
-void playButtonSound(const char* file) {
+// Effects follow the sound switch through the effects volume.
+void playEffectOnce(const char* file) {
     engine::Audio::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
@@ -152,14 +156,18 @@ void GamePlayScene::addDesign() {
     bestTimeLabel =
         Common::addLabel(this, "Best Time:000", 30, kCounterColor, {1, 1}, {0.77f * w, 0});
 
-    Row best = DataHelper::Get(mode, grid, level);
-    auto status = best.find("status");
-    if (status != best.end() && status->second.asInt() != -1) {
-        bestMoveLabel->setString("Best Move:" + std::to_string(best["move"].asInt()));
-        bestTimeLabel->setString("Best Time:" + Common::timeToString(best["time"].asInt()));
-    }
+    showBestFigures(PlayedLevel{mode, grid, level});
     for (engine::Label* label : {moveLabel, bestMoveLabel, timeLabel, bestTimeLabel}) {
         label->setPosition(label->getPositionX(), boardTop + label->getContentSize().height + 20);
+    }
+}
+
+void GamePlayScene::showBestFigures(const PlayedLevel& played) {
+    int bestMoves = 0;
+    int bestSeconds = 0;
+    if (played.storedBest(bestMoves, bestSeconds)) {
+        bestMoveLabel->setString("Best Move:" + std::to_string(bestMoves));
+        bestTimeLabel->setString("Best Time:" + Common::timeToString(bestSeconds));
     }
 }
 
@@ -193,8 +201,7 @@ void GamePlayScene::addMenuItem() {
     buttonMenu->setPosition(0, 0);
     addChild(buttonMenu);
 
-    updateItemHint(
-        engine::Settings::instance().getInt(setting::kHintCount, setting::kHintCountDefault));
+    updateItemHint(HintStock::count());
     updateUndoButton();
 
     auto* keys = engine::KeyListener::create();
@@ -240,12 +247,11 @@ void GamePlayScene::setButtonUsable(engine::ImageButton* button, bool usable) {
 }
 
 void GamePlayScene::addGuide() {
-    const int mode = storedInt(setting::kModeSelect);
-    const int grid = storedInt(setting::kGridSelect);
-    const int level = storedInt(setting::kLevelSelect);
+    const PlayedLevel played = PlayedLevel::fromSelection();
+    const int mode = played.mode;
     // A clear the progress database holds from before counts as much as a stored one.
-    if (gameLayer == nullptr || !FirstLevelGuide::isWanted(mode, grid, level) ||
-        DataHelper::LevelComplate(mode, grid, level)) {
+    if (gameLayer == nullptr || !FirstLevelGuide::isWanted(mode, played.grid, played.level) ||
+        played.isCleared()) {
         return;
     }
     // The caption goes midway between the board and the row of buttons.
@@ -294,19 +300,16 @@ void GamePlayScene::openPause(const char* sound) {
     if (auto* pause = PauseLayer::create()) {
         addChild(pause, kPauseZ);
     }
-    playButtonSound(sound);
+    playEffectOnce(sound);
 }
 
 void GamePlayScene::useHint() {
-    int left = engine::Settings::instance().getInt(setting::kHintCount, setting::kHintCountDefault);
-    if (left < 1) {
+    // A hint that shows nothing new (no board, or its solution already showing) is not spent.
+    if (gameLayer == nullptr || gameLayer->isHintShown() || !HintStock::spend()) {
         return;
     }
-    if (gameLayer != nullptr) {
-        gameLayer->showHint();
-    }
-    engine::Settings::instance().setInt(setting::kHintCount, left - 1);
-    updateItemHint(left - 1);
+    gameLayer->showHint();
+    updateItemHint(HintStock::count());
 }
 
 void GamePlayScene::updateItemHint(int count) {
@@ -394,6 +397,8 @@ void GamePlayScene::finishLevel() {
         }
     }
     engine::SceneRunner::instance().getEventDispatcher().removeListenersForNode(this);
+    gameLayer->playClearGlow();
+    playEffectOnce("clear.mp3");
     // On a later frame than the touch that cleared the level.
     runAction(engine::Sequence::create(
         {engine::Delay::create(0), engine::Call::create([this] { finishStep(); })}));
@@ -401,23 +406,21 @@ void GamePlayScene::finishLevel() {
 
 void GamePlayScene::finishStep() {
     const int time = static_cast<int>(playTime);
-    const int mode = storedInt(setting::kModeSelect);
-    const int grid = storedInt(setting::kGridSelect);
-    const int level = storedInt(setting::kLevelSelect);
+    const PlayedLevel played = PlayedLevel::fromSelection();
     // The record this clear is measured against, before it is stored.
-    const Row before = DataHelper::Get(mode, grid, level);
-    updateDatabase();
-    FirstLevelGuide::levelCleared(mode, grid, level);
+    const Row before = played.recordClear(moveCount, time);
+    showBestFigures(played);
+    FirstLevelGuide::levelCleared(played.mode, played.grid, played.level);
+    // As few moves as pairs: each pipe drawn in one go.
+    const bool perfect = gameLayer != nullptr && moveCount == gameLayer->pairCount();
     if (auto* finish = GameFinishLayer::create()) {
-        finish->addDesign(moveCount, time, NewBest::over(before, moveCount, time));
+        finish->addDesign(moveCount, time, NewBest::over(before, moveCount, time), perfect);
         addChild(finish, kFinishZ);
     }
 }
 
 void GamePlayScene::updateDatabase() {
-    DataHelper::updateLeveLComplate(
-        storedInt(setting::kModeSelect), storedInt(setting::kGridSelect),
-        storedInt(setting::kLevelSelect), moveCount, static_cast<int>(playTime));
+    PlayedLevel::fromSelection().recordClear(moveCount, static_cast<int>(playTime));
 }
 
 void GamePlayScene::resumeGame() {
@@ -426,8 +429,7 @@ void GamePlayScene::resumeGame() {
 
 void GamePlayScene::updateStyle() {
     int theme = storedTheme();
-    backgroundSprite->setPicture("bg_" + std::to_string(theme + 1) + ".jpg",
-                                 engine::Rect(0, 0, 768, 1366));
+    backgroundSprite->setPicture(themeBackground(theme), engine::Rect(0, 0, 768, 1366));
     if (gameLayer != nullptr) {
         gameLayer->updateStyle();
     }

@@ -11,6 +11,7 @@
 #include "engine/sprite.h"
 
 class FirstLevelGuide;
+struct PlayedLevel;
 class GameLayer;
 
 class GamePlayScene : public engine::Layer {
@@ -52,6 +53,8 @@ public:
 
 private:
     void rememberLastLevel(int level);
+    // The header's best figures from the level's record, when it has been cleared.
+    void showBestFigures(const PlayedLevel& played);
     void addGuide();
     void dismissGuide();
     // Takes back the last gesture that changed the pipes.

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr engine::Rgba kDim{0, 0, 0, 150};
+// The overlay's dim and the panel's, as one layer: the window is shaded once.
+constexpr engine::Rgba kDim{0, 0, 0, 212};
 // The sample dot each theme shows on the panel.
 const char* const kThemeSamples[kThemeCount] = {"Orchard/1.png", "Noel/3.png", "Halloween/8.png"};
 
@@ -21,12 +22,15 @@ bool PauseLayer::init() {
     if (!engine::ColorLayer::init(kDim)) {
         return false;
     }
+    setCoversWhatIsBeneath(true);
+    setFoldedIntoWhatIsBeneath(true);
     addDesign();
     return true;
 }
 
 void PauseLayer::addDesign() {
-    engine::Node* panel = addPopupPanel(this, engine::Rgba{255, 255, 255, 255});
+    engine::Node* panel =
+        addPopupPanel(this, engine::Rgba{255, 255, 255, 255}, PanelEntrance::None, 0);
     const float pw = panel->getContentSize().width;
     const float ph = panel->getContentSize().height;
 

@@ -17,14 +17,17 @@ void scaleIn(engine::Node* node) {
 }
 }  // namespace
 
-engine::Node* addPopupPanel(engine::Node* overlay, engine::Rgba frameFill, PanelEntrance entrance) {
+engine::Node* addPopupPanel(engine::Node* overlay, engine::Rgba frameFill, PanelEntrance entrance,
+                            uint8_t dim) {
     engine::Size window = engine::SceneRunner::instance().getWindowSize();
     const engine::Vec2 centre{0.5f * window.width, 0.5f * window.height};
     const float pw = 0.8f * window.width;
     const float ph = 0.5f * window.height;
 
     Common::addOverlayMenu(overlay);
-    overlay->addChild(engine::ColorLayer::create({0, 0, 0, 150}));
+    auto* dimmer = engine::ColorLayer::create({0, 0, 0, dim});
+    dimmer->setFoldedIntoWhatIsBeneath(true);
+    overlay->addChild(dimmer);
     auto* frame = RoundRectNode::create({pw, ph}, 8, 50, frameFill, 6, kPanelGreen);
     frame->setPosition(centre);
     overlay->addChild(frame);

@@ -1,6 +1,7 @@
 #include "screens/mode_select_cell.h"
 
 #include <string>
+#include <vector>
 
 #include "screens/mode_info.h"
 #include "screens/selection_screen.h"
@@ -15,13 +16,26 @@ constexpr int kComingSoonTotal = 5000;
 constexpr int kGridsPerMode = 10;
 const char* const kFont = "Roboto-Regular.ttf";
 
+bool isOut(int mode) {
+    return mode == 0 || mode == 1;
+}
+
+// The levels of each grid of a mode that is out (none listed for one that is not).
+std::vector<int> levelsOfGrids(int mode) {
+    std::vector<int> levels;
+    for (int grid = 0; isOut(mode) && grid < kGridsPerMode; ++grid) {
+        levels.push_back(selection::levelCount(mode, grid));
+    }
+    return levels;
+}
+
 int totalLevels(int mode) {
-    if (mode != 0 && mode != 1) {
+    if (!isOut(mode)) {
         return kComingSoonTotal;
     }
     int total = 0;
-    for (int grid = 0; grid < kGridsPerMode; ++grid) {
-        total += selection::levelCount(mode, grid);
+    for (int levels : levelsOfGrids(mode)) {
+        total += levels;
     }
     return total;
 }
@@ -79,6 +93,7 @@ void ModeSelectCell::update(int mode) {
     progressLabel_->setTextColor(colour);
     icon_->setPicture("stage/" + std::to_string(mode + 1) + ".png",
                       engine::Rect(0, 0, kIconSide, kIconSide));
-    int done = DataHelper::totalComleteMode(mode);
+    // Records of levels a pack no longer has are not counted.
+    int done = DataHelper::totalComleteMode(mode, levelsOfGrids(mode));
     progressLabel_->setString(progressText(done, totalLevels(mode)));
 }

@@ -40,6 +40,7 @@ bool RatePopupLayer::init() {
     if (!engine::ColorLayer::init({0, 0, 0, 150})) {
         return false;
     }
+    setCoversWhatIsBeneath(true);
     addDesign();
     addMenuItem();
     return true;

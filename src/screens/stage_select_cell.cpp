@@ -53,7 +53,7 @@ void StageSelectCell::update(int stage) {
     std::string side = std::to_string(stage + kSmallestBoard);
     sizeLabel_->setString(side + "X" + side);
     int mode = selection::storedMode();
-    int done = DataHelper::totalComleteGrid(mode, stage);
     int total = selection::levelCount(mode, stage);
+    int done = DataHelper::totalComleteGrid(mode, stage, total);
     progressLabel_->setString(progressText(done, total));
 }

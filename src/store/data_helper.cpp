@@ -38,20 +38,25 @@ const ProgressRecordSet& pending() {
     return PendingRecords::instance().records();
 }
 
-// The pending records of a mode (and a grid, when one is given) that the rows do not list.
-int pendingBeyond(const RowList& rows, int mode, int grid = -1) {
-    std::set<std::pair<int, int>> stored;
+// The distinct levels of a mode (of one grid, when one is given) that the rows or the pending
+// records hold, each grid's counted only below its limit.
+template <typename Limit>
+int clearedBelow(const RowList& rows, int mode, int grid, Limit limitOf) {
+    std::set<std::pair<int, int>> cleared;
+    auto add = [&](int g, int level) {
+        if (level >= 0 && level < limitOf(g)) {
+            cleared.insert({g, level});
+        }
+    };
     for (const Row& row : rows) {
-        stored.insert({intColumn(row, "grid"), intColumn(row, "level")});
+        add(intColumn(row, "grid"), intColumn(row, "level"));
     }
-    int count = 0;
     for (const auto& [key, record] : pending()) {
-        if (record.mode == mode && (grid < 0 || record.grid == grid) &&
-            !stored.count({record.grid, record.level})) {
-            ++count;
+        if (record.mode == mode && (grid < 0 || record.grid == grid)) {
+            add(record.grid, record.level);
         }
     }
-    return count;
+    return static_cast<int>(cleared.size());
 }
 
 // Recording one clear: the stored record read, the better of each value kept, the row
@@ -101,15 +106,16 @@ bool DataHelper::LevelComplate(int mode, int grid, int level) {
            pending().find(mode, grid, level) != nullptr;
 }
 
-int DataHelper::totalComleteGrid(int mode, int grid) {
-    RowList rows = run(gridQuery(mode, grid));
-    return static_cast<int>(rows.size()) +
-           (pending().empty() ? 0 : pendingBeyond(rows, mode, grid));
+int DataHelper::totalComleteGrid(int mode, int grid, int levels) {
+    return clearedBelow(run(gridQuery(mode, grid)), mode, grid, [&](int) { return levels; });
 }
 
-int DataHelper::totalComleteMode(int mode) {
-    RowList rows = run(modeQuery(mode));
-    return static_cast<int>(rows.size()) + (pending().empty() ? 0 : pendingBeyond(rows, mode));
+int DataHelper::totalComleteMode(int mode, const std::vector<int>& levelsOfGrid) {
+    return clearedBelow(run(modeQuery(mode)), mode, -1, [&](int grid) {
+        return grid >= 0 && static_cast<size_t>(grid) < levelsOfGrid.size()
+                   ? levelsOfGrid[static_cast<size_t>(grid)]
+                   : kAnyLevel;
+    });
 }
 
 int DataHelper::firstUnsolvedLevel(int mode, int grid, int count) {

@@ -183,6 +183,7 @@ bool isPlainTable(sqlite3* db) {
     }
     sqlite3_finalize(entry);
     entry = nullptr;
+    // (A SQLite built without this question has no computed columns either.)
     if (plain &&
         sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_table_xinfo('info') WHERE hidden != 0",
                            -1, &entry, nullptr) == SQLITE_OK) {

@@ -43,7 +43,7 @@ public:
     bool lastStatementFailed() const { return lastFailed_; }
     // Runs `work` in one write transaction, committed when work returns true and rolled back
     // otherwise; true when it was committed.
-    bool inTransaction(const std::function<bool()>& work);
+    [[nodiscard]] bool inTransaction(const std::function<bool()>& work);
 
     // How long a statement waits for another connection to let go of the file.
     static constexpr int kBusyTimeoutMs = 1000;

@@ -7,6 +7,7 @@
 #include "board/board_dump.h"
 #include "board/round_rect_node.h"
 #include "board_harness.h"
+#include "common/theme.h"
 #include "engine/settings.h"
 #include "store/setting_keys.h"
 
@@ -133,14 +134,16 @@ TEST_F(BoardLayerTest, ThemeChangeKeepsTheBackgroundUnderThePipeSquares) {
     scene.open(makeLevel(5, {{0, 1, 2}, {10, 11, 12, 13}}, "7"));
     scene.drag({0, 1, 2});
     scene.drag({10, 11, 12, 13});
+    // The edges: the pair's colour darker on the light board, lighter on the dark grounds.
     const struct {
         int theme;
         uint8_t alpha;
         const char* folder;
-    } themes[] = {{1, 0, "Noel/"},
-                  {2, 0, "Halloween/"},
-                  {0, 255, "Orchard/"},
-                  {7, 255, "Orchard/"}};  // a damaged setting reads as the default theme
+        bool lighterEdges;
+    } themes[] = {{1, 0, "Noel/", true},
+                  {2, 0, "Halloween/", true},
+                  {0, 255, "Orchard/", false},
+                  {7, 255, "Orchard/", false}};  // a damaged setting reads as the default theme
     for (const auto& t : themes) {
         SCOPED_TRACE(t.theme);
         engine::Settings::instance().setInt(setting::kStyle, t.theme);
@@ -158,6 +161,10 @@ TEST_F(BoardLayerTest, ThemeChangeKeepsTheBackgroundUnderThePipeSquares) {
         for (const Ball* ball : scene.board->getBalls()) {
             for (const Line* line : ball->linesDrawn()) {
                 EXPECT_LT(at(background), at(line->getBackground()));
+                const engine::Rgb pipe = line->getDrawLine()->getColor();
+                const engine::Rgb edge = line->getEdgeLine()->getColor();
+                EXPECT_EQ(edge, pipeEdgeColour(t.theme, pipe));
+                EXPECT_EQ(edge.r + edge.g + edge.b > pipe.r + pipe.g + pipe.b, t.lighterEdges);
                 ++squares;
             }
             EXPECT_EQ(ball->getThemePicture()->getFile(),

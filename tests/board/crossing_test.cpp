@@ -3,6 +3,7 @@
 
 #include "board/bridge.h"
 #include "board_harness.h"
+#include "common/theme.h"
 
 using namespace board_test;
 
@@ -61,7 +62,7 @@ TEST_F(CrossingTest, PassAlongXIsDrawnOverTheBridgeAndMirroredTowardsLargerX) {
             EXPECT_EQ(edge->getRotation(), picture->getRotation());
             EXPECT_EQ(edge->isFlippedX(), picture->isFlippedX());
             EXPECT_EQ(edge->getScaleX(), picture->getScaleX());
-            EXPECT_EQ(edge->getColor(), picture->getColor());
+            EXPECT_EQ(edge->getColor(), pipeEdgeColour(storedTheme(), picture->getColor()));
             // The first segment shows no picture, so no edge either.
             EXPECT_EQ(edge->getOpacity(), i == 0 ? 0 : 255);
         }

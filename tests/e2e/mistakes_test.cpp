@@ -110,9 +110,11 @@ protected:
         return static_cast<int>(bot_->frameCount() - before) - 1;
     }
 
+    // A press spends a hint only when it shows the solution.
     void pressHint(int stockBefore) {
+        const bool shown = bot_->board().value("hint", false);
         bot_->tapPicture("icon_help_1.png");
-        int expected = std::max(stockBefore - 1, 0);
+        int expected = shown ? stockBefore : std::max(stockBefore - 1, 0);
         EXPECT_EQ(bot_->setting(setting::kHintCount, -1), expected);
         EXPECT_TRUE(GameBot::find(bot_->dump(), "Label", "", "x" + std::to_string(expected)).ok);
         if (stockBefore > 0) {
@@ -126,7 +128,7 @@ protected:
 
 TEST_F(MistakesTest, WrongRoutesCrossingsPausesAndHintsBeforeSolving) {
     std::mt19937 random(7);
-    bool first = true;
+    int hintsSpent = 0;
     int rated = 0;
     for (int mode = 0; mode < kModes; ++mode) {
         for (int grid = 0; grid < kGrids; ++grid) {
@@ -152,14 +154,13 @@ TEST_F(MistakesTest, WrongRoutesCrossingsPausesAndHintsBeforeSolving) {
             wrongRoute(solution, dots);
             crossAPipe(solution);
             int paused = pauseAndResume(solution);
-            // Three hints a day: the first level spends them all and one more press is
-            // ignored; later levels find the stock empty.
-            int stock = bot_->setting(setting::kHintCount, -1);
-            EXPECT_EQ(stock, first ? 3 : 0);
-            for (int press = 0; press < (first ? 4 : 1); ++press) {
+            // Three hints a day, one for each of the first three levels: a second press on
+            // the same board spends nothing; later levels find the stock empty.
+            EXPECT_EQ(bot_->setting(setting::kHintCount, -1), std::max(3 - hintsSpent, 0));
+            for (int press = 0; press < 2; ++press) {
                 pressHint(bot_->setting(setting::kHintCount, -1));
             }
-            first = false;
+            ++hintsSpent;
             EXPECT_EQ(storedRows(), rows) << "recorded before the level was cleared";
 
             GameBot::Cleared cleared = bot_->solve(solution, entered, paused);

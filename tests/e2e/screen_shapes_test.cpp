@@ -20,6 +20,7 @@
 #include "engine/frame_fit.h"
 #include "play/game_play_scene.h"
 #include "screens/rate_popup_layer.h"
+#include "support/kept_pictures.h"
 
 namespace e2e {
 namespace {
@@ -196,8 +197,8 @@ protected:
         // Rasterisers differ at antialiased edges; a piece out of place changes many pixels.
         const size_t different = engine::countDifferentPixels(half, expected, 24);
         if (different > half.rgba.size() / 4 / 1000) {
-            const std::string kept = std::string(DOTWEAVE_BINARY_DIR) + "/shape-" +
-                                     GetParam().name + "-" + screen + ".png";
+            const std::string kept =
+                test_support::keptPictureFolder() + GetParam().name + "-" + screen + ".png";
             writePng(half, kept);
             ADD_FAILURE() << screen << ": " << different << " pixels differ from " << golden
                           << "; this run's picture is " << kept;
@@ -290,7 +291,7 @@ TEST_P(ScreenShapes, EveryScreenOnTheRoadToAClearedLevel) {
     GameBot::Cleared cleared = bot.solve(solution, entered, 12);
     ASSERT_TRUE(cleared.ok);
     EXPECT_FALSE(cleared.ratePopup);
-    bot.frames(20);
+    bot.frames(40);  // the panel in place and the board's glow over
     look("level_cleared");
 
     // Two clears counted before this one: the rate popup comes with it.

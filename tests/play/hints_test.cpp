@@ -61,7 +61,7 @@ TEST_F(Hints, RefillHappensOncePerCalendarDay) {
     }
 }
 
-TEST_F(Hints, SpendingShowsTheSolutionUntilTheStockIsEmpty) {
+TEST_F(Hints, SpendingShowsTheSolutionOncePerBoardUntilTheStockIsEmpty) {
     openPlay();
     ASSERT_EQ(settings().getInt("lkdfjgha"), 3);
     EXPECT_FALSE(board()->isHintShown());
@@ -69,24 +69,30 @@ TEST_F(Hints, SpendingShowsTheSolutionUntilTheStockIsEmpty) {
     tap(kHintButton);
     EXPECT_TRUE(board()->isHintShown());
     EXPECT_EQ(settings().getInt("lkdfjgha"), 2);
-    // A second press on the same board costs another hint.
-    tap(kHintButton);
-    tap(kHintButton);
-    EXPECT_EQ(settings().getInt("lkdfjgha"), 0);
-    EXPECT_EQ(badges(), (std::vector<std::string>{"x0", "x0"}));
-
+    // The solution already shows: further presses on this board spend nothing.
     int effects = engine::Audio::instance().effectsPlayed();
     tap(kHintButton);
+    tap(kHintButton);
+    EXPECT_EQ(settings().getInt("lkdfjgha"), 2);
+    EXPECT_EQ(badges(), (std::vector<std::string>{"x2", "x2"}));
+    EXPECT_EQ(engine::Audio::instance().effectsPlayed(), effects);
+
+    // A new board hides the solution again and gives nothing back: one hint for each.
+    for (const char* badge : {"x1", "x0"}) {
+        tap(kReplayButton);
+        EXPECT_FALSE(board()->isHintShown());
+        tap(kHintButton);
+        EXPECT_TRUE(board()->isHintShown());
+        EXPECT_EQ(badges(), (std::vector<std::string>{badge, badge}));
+    }
+
+    // With none left a press shows nothing and changes nothing.
+    tap(kReplayButton);
+    tap(kHintButton);
+    EXPECT_FALSE(board()->isHintShown());
     EXPECT_EQ(settings().getInt("lkdfjgha"), 0);
     EXPECT_EQ(badges(), (std::vector<std::string>{"x0", "x0"}));
     EXPECT_EQ(engine::Audio::instance().effectsPlayed(), effects);
-
-    // Replaying hides the solution again and gives nothing back; the next day does.
-    tap(kReplayButton);
-    EXPECT_FALSE(board()->isHintShown());
-    EXPECT_EQ(badges(), (std::vector<std::string>{"x0", "x0"}));
-    tap(kHintButton);
-    EXPECT_FALSE(board()->isHintShown());
 
     gNow = localDay(2016, 3, 6);
     tap(kReplayButton);

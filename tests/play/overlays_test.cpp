@@ -41,32 +41,17 @@ void clearLevel() {
     PlayTest::frames(1 + kEntranceFrames);
 }
 
-// Which figures of the level-cleared overlay carry the "New best!" mark: "move", "time", or
-// both, found by the row each mark stands in.
-std::vector<std::string> newBestMarks() {
+// The "New best!" marks the level-cleared overlay shows.
+size_t newBestMarks() {
     auto* finish = PlayTest::overlay<GameFinishLayer>();
-    std::vector<std::string> marks;
     if (finish == nullptr) {
         ADD_FAILURE() << "no level-cleared overlay";
-        return marks;
+        return 0;
     }
-    float moveRow = -1, timeRow = -1;
+    size_t marks = 0;
     for (auto* label : nodesOf<engine::Label>(finish)) {
-        const std::string& text = label->getString();
-        // Labels of the panel stand by their middle in its rows.
-        moveRow = text.rfind("Move:", 0) == 0 ? label->getPositionY() : moveRow;
-        timeRow = text.rfind("Time:", 0) == 0 ? label->getPositionY() : timeRow;
+        marks += label->getString() == "New best!" && label->isVisibleInTree() ? 1 : 0;
     }
-    for (auto* label : nodesOf<engine::Label>(finish)) {
-        if (label->getString() != "New best!" || !label->isVisibleInTree()) {
-            continue;
-        }
-        const float row = label->getPositionY();
-        marks.push_back(std::abs(row - moveRow) < 1   ? "move"
-                        : std::abs(row - timeRow) < 1 ? "time"
-                                                      : "elsewhere");
-    }
-    std::sort(marks.begin(), marks.end());
     return marks;
 }
 
@@ -105,19 +90,19 @@ TEST_F(Overlays, LevelClearedShowsTheGameJustWon) {
     EXPECT_EQ(best, 2);
 }
 
-TEST_F(Overlays, NewBestMarksOnlyTheFiguresThatBeatTheStoredRecord) {
+TEST_F(Overlays, NewBestOnlyWhenAFigureBeatTheStoredRecord) {
     // One player's clears of one level, each after the last one's replay button.
     struct Clear {
         const char* name;
         int seconds;       // of play before the level is solved
         bool wastedMoves;  // two pairs started before the solution is drawn
-        std::vector<std::string> marks;
+        size_t marks;
     } clears[] = {
-        {"first clear: no record to beat", 4, true, {}},
-        {"faster with as many moves", 0, true, {"time"}},
-        {"fewer moves, slower", 3, false, {"move"}},
-        {"as good as the record", 0, false, {}},
-        {"worse on both", 2, true, {}},
+        {"first clear: no record to beat", 4, true, 0},
+        {"faster with as many moves", 0, true, 1},
+        {"fewer moves, slower", 3, false, 1},
+        {"as good as the record", 0, false, 0},
+        {"worse on both", 2, true, 0},
     };
     settings().setBool("Rated", true);  // no rate popup over the overlay
     openPlay(0, 0, 1);

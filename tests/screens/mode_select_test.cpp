@@ -97,14 +97,14 @@ TEST_F(ModeSelectTest, RowsShowEachModesProgress) {
     }
     clear(0, 0, 0);
     clear(0, 0, 0);  // a second clear of a level counts once
-    clear(0, 3, 7);
+    clear(0, 3, 7);  // grid 3 holds 4 levels now: the record stays, uncounted
     clear(0, 9, 2);
     clear(1, 5, 0);
     clear(4, 0, 1);  // records of a coming-soon mode still count
     clear(4, 2, 1);
     open(ModeSelectScene::createScene());
 
-    const char* expected[ModeSelectScene::kModeCount] = {"3/55",   "1/155",  "0/5000", "0/5000",
+    const char* expected[ModeSelectScene::kModeCount] = {"2/55",   "1/155",  "0/5000", "0/5000",
                                                          "2/5000", "0/5000", "0/5000"};
     for (int mode = 0; mode < ModeSelectScene::kModeCount; ++mode) {
         SCOPED_TRACE(mode);

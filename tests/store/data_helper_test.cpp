@@ -85,6 +85,20 @@ TEST_F(DataHelperTest, TotalsCountLevelsPerGridAndMode) {
     EXPECT_EQ(DataHelper::totalComleteGrid(1, 0), 1);
 }
 
+// A pack that now holds fewer levels: the records of the levels it lost stay stored, but the
+// totals count only the levels it has.
+TEST_F(DataHelperTest, TotalsLeaveOutLevelsThePackNoLongerHas) {
+    DataHelper::updateLeveLComplate(0, 0, 3, 5, 5);
+    DataHelper::updateLeveLComplate(0, 0, 120, 5, 5);
+    DataHelper::updateLeveLComplate(0, 1, 149, 5, 5);
+    EXPECT_EQ(DataHelper::totalComleteGrid(0, 0, 100), 1);
+    EXPECT_EQ(DataHelper::totalComleteGrid(0, 0, 150), 2);
+    EXPECT_EQ(DataHelper::totalComleteMode(0, {100, 150}), 2);
+    EXPECT_EQ(DataHelper::totalComleteMode(0, {100, 140}), 1);
+    EXPECT_TRUE(DataHelper::LevelComplate(0, 0, 120));
+    EXPECT_EQ(rowCount(), 3);
+}
+
 TEST_F(DataHelperTest, RecordsSurviveReopening) {
     DataHelper::updateLeveLComplate(0, 3, 8, 12, 40);
     delete helper_;

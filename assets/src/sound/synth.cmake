@@ -31,6 +31,15 @@ function(note_semitones note out)
     set(${out} ${_n} PARENT_SCOPE)
 endfunction()
 
+# A bell: the note, its octave and a faint twelfth, decaying away; the effect chain in `out`.
+function(bell note seconds out)
+    note_semitones(${note} _n)
+    math(EXPR _octave "${_n} + 12")
+    math(EXPR _twelfth "${_n} + 19")
+    set(${out} synth ${seconds} sine %${_n} synth ${seconds} sine mix %${_octave}
+        synth ${seconds} sine mix %${_twelfth} fade q 0.004 ${seconds} ${seconds} PARENT_SCOPE)
+endfunction()
+
 # Runs sox with the given arguments; stops the build when it fails.
 function(run_sox)
     execute_process(COMMAND ${SOX} -R ${ARGN} RESULT_VARIABLE _result ERROR_VARIABLE _error)

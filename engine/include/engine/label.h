@@ -5,13 +5,11 @@
 #include <string>
 
 #include "engine/node.h"
+#include "engine/text_align.h"
 
 namespace engine {
 
 struct Texture;
-
-enum class HAlign { Left, Center, Right };
-enum class VAlign { Top, Center, Bottom };
 
 class Label : public Node {
 public:

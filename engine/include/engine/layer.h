@@ -26,6 +26,8 @@ public:
     bool init(Rgba color, float width, float height);
     void draw(Renderer& renderer, const Affine& transform) override;
     void drawBands(Renderer& renderer, const Affine& transform) override;
+    // Its alpha when it is black and fills the window.
+    uint8_t dimmingAlpha() const override;
 };
 
 // The root of what is shown. A scene takes its frame when it is made: the frame a screen

@@ -122,6 +122,16 @@ public:
     // before the frame itself is drawn.
     void setFillsWindow(bool fills) { fillsWindow_ = fills; }
     bool fillsWindow() const { return fillsWindow_; }
+    // A node that lies over the whole frame (a dimmed overlay): what its parent draws before it
+    // is kept as a picture and drawn from it for as long as it stays the same.
+    void setCoversWhatIsBeneath(bool covers) { coversBeneath_ = covers; }
+    bool coversWhatIsBeneath() const { return coversBeneath_; }
+    // Of such an overlay (or the overlay itself), the black layer over the whole frame that
+    // dims what is beneath: its dimming goes into the colours beneath as they are drawn, and
+    // costs no pixels of its own (beside the frame, in the bands, it is drawn as ever).
+    void setFoldedIntoWhatIsBeneath(bool folded) { foldsDim_ = folded; }
+    // The alpha of the black the node lays over everything beneath it (0: none).
+    virtual uint8_t dimmingAlpha() const { return 0; }
     // The node's content as it continues into the bands (see setFillsWindow).
     virtual void drawBands(Renderer& renderer, const Affine& transform) {
         (void)renderer;
@@ -144,6 +154,9 @@ private:
     bool ignoreAnchor_ = false;
     bool visible_ = true;
     bool fillsWindow_ = false;
+    bool coversBeneath_ = false;
+    bool foldsDim_ = false;
+    bool dimFolded_ = false;  // its dimming is in what was drawn beneath this frame
     uint8_t opacity_ = 255;
     Rgb color_;
     int zOrder_ = 0;

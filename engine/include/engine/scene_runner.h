@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/context_attributes.h"
 #include "engine/event_dispatcher.h"
 #include "engine/events.h"
 #include "engine/frame_fit.h"
@@ -29,7 +30,12 @@ public:
     // Opens the window (hidden and offscreen when headless), resizable. Its size is the one
     // set with setViewSize() if any; else a headless window is the design frame's size and a
     // desktop one a phone's portrait shape that fits the screen. False when no view can be had.
-    bool createView(const std::string& title);
+    [[nodiscard]] bool createView(const std::string& title);
+    // The bits of the drawing surface createView() asks for first.
+    void setContextAttributes(const ContextAttributes& attributes) {
+        contextAttributes_ = attributes;
+    }
+    const ContextAttributes& getContextAttributes() const { return contextAttributes_; }
     void setHeadless(bool headless) { headless_ = headless; }
     bool isHeadless() const { return headless_; }
     // With rendering off nothing is drawn (long bot runs); screenshots are then blank.
@@ -117,9 +123,11 @@ public:
         }
     }
     // Draws the running scene now and writes it as PNG. False on failure (logged).
-    bool screenshot(const std::string& pngPath);
+    [[nodiscard]] bool screenshot(const std::string& pngPath);
     // Geometry calls sent to the GPU for the last frame drawn (batching shows here).
     unsigned drawCallsLastFrame() const;
+    // Pixels the last frame drawn covered (the clear not counted), in windows of the output.
+    double windowsShadedLastFrame() const;
 
     // Per-frame work owned by nodes (used by Node; not for game code).
     class Scheduler& scheduler();
@@ -143,6 +151,7 @@ private:
     Size designSize_{768, 1366};
     Size frameSize_{768, 1366};
     Size requestedViewSize_;  // 0 x 0: none asked for
+    ContextAttributes contextAttributes_;
     float frameInterval_ = 1.0f / 60;
     unsigned long frameCount_ = 0;
     bool headless_ = false;
