@@ -345,6 +345,14 @@ bool BoardModel::restore(const State& state) {
     return true;
 }
 
+bool BoardModel::offerUndoTo(const State& state) {
+    if (isDrawing() || state.pipes.size() != dots_.size()) {
+        return false;
+    }
+    undoStates_.push_back(state);
+    return true;
+}
+
 bool BoardModel::undo() {
     if (isDrawing() || undoStates_.empty()) {
         return false;

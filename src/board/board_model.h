@@ -153,6 +153,9 @@ public:
     // gesture is on.
     bool restore(const State& state);
     bool canUndo() const { return !undoStates_.empty(); }
+    // Makes `state` (a snapshot of a board of the same level) the step the next undo goes back
+    // to; false (and nothing changes) when it does not fit or a gesture is on.
+    bool offerUndoTo(const State& state);
     // Back to the state before the last gesture that changed the pipes. False when there is
     // nothing to undo or a gesture is on.
     bool undo();

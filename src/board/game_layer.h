@@ -18,6 +18,7 @@ class RoundRectNode;
 
 class GameLayer : public engine::ColorLayer {
 public:
+    const char* kind() const override { return "GameLayer"; }
     // Builds the board of the level loaded into GameOption; nullptr when that fails.
     static GameLayer* create();
     // The board initialised most recently (nullptr once it is gone).
@@ -56,6 +57,8 @@ public:
     // Puts a snapshot of this board's model back and draws it (the undo history stays as it
     // is). False, and nothing changes, when it does not fit or a gesture is on.
     bool restore(const BoardModel::State& state);
+    // A board a replay left: the next undo puts it back (BoardModel::offerUndoTo).
+    bool offerUndoTo(const BoardModel::State& state) { return model.offerUndoTo(state); }
     // Every pair follows its stored solution (a board without pairs is never finished).
     bool isLevelFinish() const;
     void showHint();

@@ -8,6 +8,7 @@
 
 class LevelSelectCell : public engine::TableViewCell {
 public:
+    const char* kind() const override { return "LevelSelectCell"; }
     static constexpr int kBoxCount = 5;
     // Taller than its 150-unit slot: the boxes reach above it.
     static constexpr float kCellHeight = 180;

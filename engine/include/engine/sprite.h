@@ -12,6 +12,7 @@ struct Texture;
 
 class Sprite : public Node {
 public:
+    const char* kind() const override { return "Sprite"; }
     // A missing or unreadable file gives an empty sprite (size 0 × 0) and one log line.
     static Sprite* create(const std::string& file) { return createNode<Sprite>(file); }
     // rect is in design units of the picture (its pixels, unless the picture is made denser for
