@@ -85,7 +85,6 @@ public:
     // The circle under the drawing finger; nullptr between gestures.
     FingerCircle* getFingerCircle() const { return fingerCircle; }
     RoundRectNode* getBackgroundNode() const { return backgroundNode; }
-    engine::Layer* getGridLayer() const { return gridLayer; }
     engine::Layer* getHintLayer() const { return hintLayer; }
     // N, the cells on each side.
     int getSize() const { return size; }
