@@ -146,7 +146,7 @@ void appendNodes(Json& list, const Node& node, bool ancestorsVisible) {
     if (node.getParent() != nullptr) {
         Vec2 place = node.getParent()->convertToWorldSpace(node.getPosition());
         Json entry;
-        entry["kind"] = node.kindName();
+        entry["kind"] = node.kind();
         if (const auto* label = dynamic_cast<const Label*>(&node)) {
             entry["text"] = label->getString();
         }
@@ -402,7 +402,7 @@ std::string Automation::stateDumpJson() const {
     dump["scene"] = nullptr;
     if (scene != nullptr) {
         const std::vector<Node*>& children = scene->getChildren();
-        dump["scene"] = children.empty() ? scene->kindName() : children.front()->kindName();
+        dump["scene"] = children.empty() ? scene->kind() : children.front()->kind();
     }
     dump["settings"] = Json::object();
     for (const auto& [key, value] : Settings::instance().entries()) {

@@ -1023,11 +1023,15 @@ void Renderer::waitForOlderFrames() {
     // queues frames, and their memory, without end. A window's swap chain holds two: so here.
 #if !defined(__EMSCRIPTEN__)
     constexpr size_t kFramesInFlight = 2;
-    static const auto fenceSync = reinterpret_cast<FenceSync>(SDL_GL_GetProcAddress("glFenceSync"));
-    static const auto clientWaitSync =
-        reinterpret_cast<ClientWaitSync>(SDL_GL_GetProcAddress("glClientWaitSync"));
-    static const auto deleteSync =
-        reinterpret_cast<DeleteSync>(SDL_GL_GetProcAddress("glDeleteSync"));
+    // Asked of each renderer's own GL: the library may have been loaded again since.
+    if (fenceFunctions_[0] == nullptr) {
+        fenceFunctions_[0] = SDL_GL_GetProcAddress("glFenceSync");
+        fenceFunctions_[1] = SDL_GL_GetProcAddress("glClientWaitSync");
+        fenceFunctions_[2] = SDL_GL_GetProcAddress("glDeleteSync");
+    }
+    const auto fenceSync = reinterpret_cast<FenceSync>(fenceFunctions_[0]);
+    const auto clientWaitSync = reinterpret_cast<ClientWaitSync>(fenceFunctions_[1]);
+    const auto deleteSync = reinterpret_cast<DeleteSync>(fenceFunctions_[2]);
     GLsync fence = nullptr;
 #else
     void* fence = nullptr;

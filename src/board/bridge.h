@@ -6,6 +6,7 @@
 
 class Bridge : public engine::Sprite {
 public:
+    const char* kind() const override { return "Bridge"; }
     static Bridge* create(int index, engine::Rgb color);
     ~Bridge() override;
 

@@ -242,8 +242,12 @@ bool GameLayer::beginGesture(const engine::Touch* touch) {
     if (!model.begin(GameOption::getInstance()->getIndex(point), &step)) {
         return false;
     }
-    // On a dot the gesture starts with a drawing step; on a pipe it only cuts it.
+    // On a dot the gesture empties the partner's pipe and starts with a drawing step; on a
+    // pipe it only cuts it.
     if (step.ran) {
+        if (Ball* partner = ballOf(BoardModel::partnerOf(step.dot))) {
+            syncPipe(partner);
+        }
         showStep(step);
     } else {
         syncPipes();
@@ -383,17 +387,23 @@ Ball* GameLayer::ballOf(int dot) const {
                                                             : nullptr;
 }
 
+void GameLayer::syncPipe(Ball* ball) {
+    for (Line* line : ball->syncLines()) {
+        // The cell tints as the finger enters it.
+        line->setBackgroundHide(false);
+    }
+}
+
 void GameLayer::syncPipes() {
     for (Ball* ball : balls) {
-        for (Line* line : ball->syncLines()) {
-            // The cell tints as the finger enters it.
-            line->setBackgroundHide(false);
-        }
+        syncPipe(ball);
     }
 }
 
 void GameLayer::showStep(const BoardModel::StepResult& step) {
-    syncPipes();
+    if (Ball* drawn = ballOf(step.dot)) {
+        syncPipe(drawn);
+    }
     if (step.joined) {
         engine::Audio::instance().playEffect("dot.mp3", false, 1.0f, 0.0f, 1.0f);
     }

@@ -18,6 +18,7 @@ class RoundRectNode;
 
 class GameLayer : public engine::ColorLayer {
 public:
+    const char* kind() const override { return "GameLayer"; }
     // Builds the board of the level loaded into GameOption; nullptr when that fails.
     static GameLayer* create();
     // The board initialised most recently (nullptr once it is gone).
@@ -84,7 +85,6 @@ public:
     // The circle under the drawing finger; nullptr between gestures.
     FingerCircle* getFingerCircle() const { return fingerCircle; }
     RoundRectNode* getBackgroundNode() const { return backgroundNode; }
-    engine::Layer* getGridLayer() const { return gridLayer; }
     engine::Layer* getHintLayer() const { return hintLayer; }
     // N, the cells on each side.
     int getSize() const { return size; }
@@ -96,10 +96,12 @@ private:
     void addBackgroundNode(engine::Rgba fill);
     void addPairs(std::vector<BoardModel::Pair>& pairs);
     Ball* ballOf(int dot) const;
-    // Redraws the pipes after the model changed: segments it dropped go, new ones are drawn
+    // Redraws a pipe after the model changed it: segments it dropped go, new ones are drawn
     // with their squares shown.
+    void syncPipe(Ball* ball);
     void syncPipes();
-    // ... after a drawing step, which also sounds a joined pair and shows what is now crossed.
+    // After a drawing step, which changes only the drawn pipe's shape: redraws it, sounds a
+    // joined pair and shows what the pipe now crosses.
     void showStep(const BoardModel::StepResult& step);
     // A gesture begins when the touch lands on a dot or a pipe; false when it starts nothing.
     bool beginGesture(const engine::Touch* touch);

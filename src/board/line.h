@@ -11,6 +11,7 @@ class Bridge;
 
 class Line : public engine::Layer {
 public:
+    const char* kind() const override { return "Line"; }
     // `from` is the previous cell's centre, or (0, 0) for the first segment of a pipe.
     static Line* create(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge);
     ~Line() override;

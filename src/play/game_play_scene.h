@@ -16,6 +16,7 @@ class GameLayer;
 
 class GamePlayScene : public engine::Layer {
 public:
+    const char* kind() const override { return "GamePlayScene"; }
     // A new scene holding a play screen for the stored selection.
     static engine::Scene* createScene();
     static GamePlayScene* create() { return engine::createNode<GamePlayScene>(); }

@@ -21,6 +21,7 @@
 #include "play/game_play_scene.h"
 #include "screens/rate_popup_layer.h"
 #include "support/kept_pictures.h"
+#include "support/node_kinds.h"
 
 namespace e2e {
 namespace {
@@ -146,6 +147,7 @@ protected:
         expectEdgesShowSomething(picture, screen);
         expectFrameWhole(screen);
         compareWithGolden(picture, screen);
+        expectEveryNodeNamesItself(*runner().getRunningScene(), screen);
         return picture;
     }
 

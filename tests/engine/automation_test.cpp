@@ -65,6 +65,7 @@ public:
 // The screen of the tiny game: counts taps and back keys; "end" mode ends on back.
 class TinyScreen : public Layer {
 public:
+    const char* kind() const override { return "TinyScreen"; }
     static TinyScreen* create(bool endOnBack) { return createNode<TinyScreen>(endOnBack); }
     bool init() override { return Layer::init(); }
     bool init(bool endOnBack) {
