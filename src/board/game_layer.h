@@ -112,6 +112,9 @@ private:
     // along the drawn pipe when the finger is at its end and goes on its way, so a corner cut
     // short turns on the corner cell; across when it doubles back; along x when it strayed.
     TrackAxis cornerAxis(engine::Vec2 point) const;
+    // One window unit of a touch's position, in board units: how near a corner a track must
+    // pass to count as passing through it.
+    float cornerTolerance() const;
     // One drawing step for the finger entering `cell`; false when the rules refuse it.
     bool drawStep(int cell);
     // The touch of the finger that owns the gesture, when the list holds it.
