@@ -173,8 +173,8 @@ private:
     Pipe& pipeOf(int dot) { return state_.pipes[static_cast<size_t>(dot)]; }
     bool isValidDot(int dot) const { return dot >= 0 && dot < dotCount(); }
     bool isJoined(int dot) const;
-    // Brings the order of joined pairs up to date with the pipes.
-    void noteJoins();
+    // Brings the order of joined pairs up to date after the dot's pipe changed.
+    void noteJoins(int dot);
 
     int size_ = 0;
     std::vector<Dot> dots_;

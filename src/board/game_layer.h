@@ -85,7 +85,6 @@ public:
     // The circle under the drawing finger; nullptr between gestures.
     FingerCircle* getFingerCircle() const { return fingerCircle; }
     RoundRectNode* getBackgroundNode() const { return backgroundNode; }
-    engine::Layer* getGridLayer() const { return gridLayer; }
     engine::Layer* getHintLayer() const { return hintLayer; }
     // N, the cells on each side.
     int getSize() const { return size; }
@@ -97,10 +96,12 @@ private:
     void addBackgroundNode(engine::Rgba fill);
     void addPairs(std::vector<BoardModel::Pair>& pairs);
     Ball* ballOf(int dot) const;
-    // Redraws the pipes after the model changed: segments it dropped go, new ones are drawn
+    // Redraws a pipe after the model changed it: segments it dropped go, new ones are drawn
     // with their squares shown.
+    void syncPipe(Ball* ball);
     void syncPipes();
-    // ... after a drawing step, which also sounds a joined pair and shows what is now crossed.
+    // After a drawing step, which changes only the drawn pipe's shape: redraws it, sounds a
+    // joined pair and shows what the pipe now crosses.
     void showStep(const BoardModel::StepResult& step);
     // A gesture begins when the touch lands on a dot or a pipe; false when it starts nothing.
     bool beginGesture(const engine::Touch* touch);
@@ -111,6 +112,9 @@ private:
     // along the drawn pipe when the finger is at its end and goes on its way, so a corner cut
     // short turns on the corner cell; across when it doubles back; along x when it strayed.
     TrackAxis cornerAxis(engine::Vec2 point) const;
+    // One window unit of a touch's position, in board units: how near a corner a track must
+    // pass to count as passing through it.
+    float cornerTolerance() const;
     // One drawing step for the finger entering `cell`; false when the rules refuse it.
     bool drawStep(int cell);
     // The touch of the finger that owns the gesture, when the list holds it.

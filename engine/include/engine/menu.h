@@ -82,7 +82,6 @@ public:
     bool init() override;
     bool init(const std::vector<MenuItem*>& items);
     void addItem(MenuItem* item) { addChild(item); }
-    MenuItem* getSelectedItem() const { return selectedItem_; }
     // A modal menu cancels every touch that is down when it enters the running scene: a
     // button it covers must not fire for a finger that pressed it before.
     void setModal(bool modal) { modal_ = modal; }

@@ -44,7 +44,6 @@ public:
     // The design frame: the narrowest a screen is laid out in (768 x 1366). A taller window gives
     // new screens a taller frame of the same width; a wider one shows the frame whole, centred.
     void setDesignResolution(Size size);
-    Size getDesignResolution() const { return designSize_; }
     // The frame the screen being built is laid out in, in design units (the window size of the
     // game's layouts): that of the scene made last.
     Size getWindowSize() const { return frameSize_; }

@@ -33,7 +33,6 @@ public:
     void setFlippedX(bool flipped) { flippedX_ = flipped; }
     bool isFlippedX() const { return flippedX_; }
     void setFlippedY(bool flipped) { flippedY_ = flipped; }
-    bool isFlippedY() const { return flippedY_; }
 
     void draw(Renderer& renderer, const Affine& transform) override;
     // The sprite as it reaches beyond the frame, and mirrored copies side by side (and above

@@ -60,7 +60,6 @@ public:
     ~TableView() override;
 
     void setDelegate(TableViewDelegate* delegate) { delegate_ = delegate; }
-    TableViewDelegate* getDelegate() const { return delegate_; }
     TableViewDataSource* getDataSource() const { return source_; }
     Size getViewSize() const { return viewSize_; }
 
