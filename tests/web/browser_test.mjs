@@ -900,6 +900,9 @@ async function newBuildReplacesTheOld(browser, game, liveDir, build, url) {
   const started = await openPhone(browser, false);
   await started.page.send('Page.navigate', {url});
   await started.waitForScene('MainMenuScene');
+  // The old build's cache goes when the new worker has finished taking over, which may come
+  // after the first screen on a busy machine.
+  await started.until(`caches.keys().then((keys) => keys.length === 1)`, 'the old cache to go', 10).catch(() => {});
   const names = await started.page.evaluate('caches.keys()');
   const now = await started.build();
   check(now === next && names.length === 1 && names[0] === cacheName(next),
