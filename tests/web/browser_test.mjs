@@ -899,12 +899,22 @@ async function newBuildReplacesTheOld(browser, game, liveDir, build, url) {
   await game.page.close();
   const started = await openPhone(browser, false);
   await started.page.send('Page.navigate', {url});
-  await started.waitForScene('MainMenuScene');
-  // The old build's cache goes when the new worker has finished taking over, which may come
-  // after the first screen on a busy machine.
-  await started.until(`caches.keys().then((keys) => keys.length === 1)`, 'the old cache to go', 10).catch(() => {});
-  const names = await started.page.evaluate('caches.keys()');
-  const now = await started.build();
+  // The new worker takes over and the old build's cache goes in their own time: on a busy
+  // machine that may come after a first screen, and the page then loads again.
+  let names = [];
+  let now = null;
+  for (const end = Date.now() + 30000; Date.now() < end; await sleep(200)) {
+    try {
+      await started.waitForScene('MainMenuScene');
+      names = await started.page.evaluate('caches.keys()');
+      now = await started.build();
+      if (now === next && names.length === 1) {
+        break;
+      }
+    } catch {
+      // the page is loading again
+    }
+  }
   check(now === next && names.length === 1 && names[0] === cacheName(next),
       `at the next start the new build runs (${now}), and its cache alone is left (${JSON.stringify(names)})`);
   return started;
