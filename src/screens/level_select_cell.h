@@ -24,7 +24,6 @@ public:
     void select(engine::Vec2 worldPoint, bool on);
     LevelSelectBox* getBoxSelect() const { return selectedBox_; }
 
-
 private:
     std::vector<LevelSelectBox*> boxes_;
     LevelSelectBox* selectedBox_ = nullptr;
