@@ -74,9 +74,10 @@ bool measure(int width, int height) {
     bot.frames(2);
     bot.solve(solution, entered, 0);
     const double cleared = cpuPerFrame(bot);
-    std::printf("%dx%d: CPU of all threads per frame: play %.2f ms, pause %.2f ms, level cleared "
-                "%.2f ms\n",
-                width, height, play, pause, cleared);
+    std::printf(
+        "%dx%d: CPU of all threads per frame: play %.2f ms, pause %.2f ms, level cleared "
+        "%.2f ms\n",
+        width, height, play, pause, cleared);
     for (const std::string& fault : bot.faults()) {
         std::printf("FAULT %s\n", fault.c_str());
     }

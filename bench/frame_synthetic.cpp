@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -321,7 +322,9 @@ void finish(SDL_Renderer* renderer) {
 size_t differingPixels(SDL_Renderer* renderer, HandLoop& hand, const std::string& dir) {
     std::string enginePicture = dir + "engine_frame.png";
     std::string handPicture = dir + "hand_frame.png";
-    engine::SceneRunner::instance().screenshot(enginePicture);
+    if (!engine::SceneRunner::instance().screenshot(enginePicture)) {
+        return SIZE_MAX;  // no picture to compare: as different as can be
+    }
     hand.drawFrame(false);
     int width = 0;
     int height = 0;

@@ -1,5 +1,6 @@
 // Fuzzes the settings store's reading of its file: any bytes as settings.db. Opening must never
-// crash; a damaged file reads as empty, and the store then takes and keeps new values.
+// crash; a damaged file keeps only the keys still readable in it, and the store then takes and
+// keeps new values.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

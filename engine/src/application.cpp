@@ -5,7 +5,10 @@
 #include <emscripten.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -48,17 +51,27 @@ void applySettings(const AutomationOptions& options) {
 }
 
 bool readScript(const std::string& path, std::vector<ReplayCommand>& script) {
+    // A folder opens as a stream that reads nothing, which would pass for an empty script.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        log("Automation: the replay script %s is a folder", path.c_str());
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        log("Automation: cannot read the replay script %s", path.c_str());
+        log("Automation: cannot read the replay script %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    std::string error;
-    auto parsed = parseReplayScript(text.str(), error);
+    if (in.bad()) {
+        log("Automation: cannot read the replay script %s", path.c_str());
+        return false;
+    }
+    std::string parseError;
+    auto parsed = parseReplayScript(text.str(), parseError);
     if (!parsed) {
-        log("Automation: %s: %s", path.c_str(), error.c_str());
+        log("Automation: %s: %s", path.c_str(), parseError.c_str());
         return false;
     }
     script = std::move(*parsed);
@@ -134,10 +147,10 @@ public:
                     frames(command.number);
                     break;
                 case Kind::Screenshot:
-                    runner_.screenshot(command.file);
+                    outputFailed_ |= !runner_.screenshot(command.file);
                     break;
                 case Kind::Dump:
-                    Automation::instance().writeStateDump(command.file);
+                    outputFailed_ |= !Automation::instance().writeStateDump(command.file);
                     break;
             }
         }
@@ -188,6 +201,8 @@ public:
     }
 
     void setScripted(bool scripted) { scripted_ = scripted; }
+    // A screenshot or dump line of the script could not be written.
+    bool outputFailed() const { return outputFailed_; }
 
 private:
     // Sleeps out the rest of the frame interval.
@@ -205,6 +220,7 @@ private:
     SceneRunner& runner_;
     PlatformInput input_;
     bool scripted_ = false;
+    bool outputFailed_ = false;
     Uint64 last_ = 0;
 };
 
@@ -262,8 +278,13 @@ int Application::run(int argc, char** argv) {
         return 2;
     }
     const AutomationOptions& options = *parsed;
+    setVerboseLog(options.verbose);
+    Files& files = Files::instance();
+    if (!options.dataDir.empty()) {
+        files.setWritablePath(options.dataDir);
+    }
     if (options.help) {
-        std::fputs(automationHelp().c_str(), stdout);
+        std::fputs(automationHelp(files.getWritablePath() + kLogFileName).c_str(), stdout);
         return 0;
     }
     std::vector<ReplayCommand> script;
@@ -273,18 +294,26 @@ int Application::run(int argc, char** argv) {
     if (options.seed) {
         Random::setFixedSeed(*options.seed);
     }
-    Files& files = Files::instance();
 #ifdef __EMSCRIPTEN__
     installWebFileSource();
 #endif
-    if (!options.dataDir.empty()) {
-        files.setWritablePath(options.dataDir);
-    }
     // Taken before anything reads or writes the folder, held until run() returns.
     FolderLock folderLock;
     if (!lockDataFolder(folderLock, files.getWritablePath())) {
         return kExitFolderInUse;
     }
+#ifndef __EMSCRIPTEN__
+    // Only the copy that holds the folder writes the log there. A browser has its console.
+    (void)openLogFile(files.getWritablePath() + kLogFileName);
+#endif
+    const int status = runLocked(options, script);
+    closeLogFile();
+    return status;
+}
+
+int Application::runLocked(const AutomationOptions& options,
+                           const std::vector<ReplayCommand>& script) {
+    Files& files = Files::instance();
     Settings::instance().open(files.getWritablePath() + "settings.db");
     applySettings(options);
     Audio::instance().open(options.headless);
@@ -296,15 +325,19 @@ int Application::run(int argc, char** argv) {
         runner.setViewSize(options.windowWidth, options.windowHeight);
     }
     initContextAttributes();
-    if (!didFinishLaunching()) {
+    bool launched = didFinishLaunching();
+    if (!launched) {
         log("DotWeave: the launch failed");
+    }
+    if (launched && !options.recordFile.empty() &&
+        !Automation::instance().startRecording(options.recordFile)) {
+        launched = false;  // a session whose recording is lost is not run
+    }
+    if (!launched) {
         runner.reset();
         Settings::instance().close();
         Audio::instance().close();
         return 1;
-    }
-    if (!options.recordFile.empty()) {
-        Automation::instance().startRecording(options.recordFile);
     }
 
 #ifdef __EMSCRIPTEN__
@@ -318,14 +351,21 @@ int Application::run(int argc, char** argv) {
     } else {
         loop.frames(options.frames);
     }
+    bool written = !loop.outputFailed();
     if (!options.dumpStateFile.empty()) {
-        Automation::instance().writeStateDump(options.dumpStateFile);
+        written &= Automation::instance().writeStateDump(options.dumpStateFile);
     }
     if (!options.screenshotFile.empty()) {
-        runner.screenshot(options.screenshotFile);
+        written &= runner.screenshot(options.screenshotFile);
     }
-    Automation::instance().stopRecording();
+    written &= Automation::instance().stopRecording();
     int status = runner.exitStatus();
+    if (!written) {
+        log("DotWeave: an output asked for could not be written");
+        if (status == 0) {
+            status = 1;
+        }
+    }
     runner.reset();
     runner.destroyView();
     runner.setViewSize(0, 0);

@@ -146,7 +146,7 @@ void appendNodes(Json& list, const Node& node, bool ancestorsVisible) {
     if (node.getParent() != nullptr) {
         Vec2 place = node.getParent()->convertToWorldSpace(node.getPosition());
         Json entry;
-        entry["kind"] = node.kindName();
+        entry["kind"] = node.kind();
         if (const auto* label = dynamic_cast<const Label*>(&node)) {
             entry["text"] = label->getString();
         }
@@ -191,6 +191,10 @@ std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv, s
         }
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--verbose") {
+            options.verbose = true;
             continue;
         }
         if (arg == "--no-render") {
@@ -284,13 +288,16 @@ std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv, s
     return options;
 }
 
-std::string automationHelp() {
+std::string automationHelp(const std::string& logFile) {
     return "Usage: dotweave [OPTION]...\n"
            "--headless  no visible window (offscreen GL), null audio, fixed frame time 1/60 s\n"
            "--no-render  also skips drawing (long bot runs)\n"
            "--fixed-frame-time  every frame one frame interval long, with a window and sound\n"
            "--window-size WxH  the window's size in pixels (headless too)\n"
-           "--replay FILE  feeds a replay script (touch, key, wait, screenshot, dump lines)\n"
+           "--replay FILE  feeds a replay script (touch, key, wait, screenshot, dump lines;\n"
+           "  a wait runs at most " +
+           std::to_string(kLongestReplayWait) +
+           " frames)\n"
            "--record FILE  writes the input of a real session in the replay format\n"
            "--set-int KEY=V  writes an int setting before launch (repeatable)\n"
            "--set-bool KEY=true|false  writes a bool setting before launch (repeatable)\n"
@@ -300,10 +307,15 @@ std::string automationHelp() {
            "--data-dir DIR  keeps every written file (settings, progress database) in DIR\n"
            "--frames N  runs N more frames after the script (or N frames without one)\n"
            "--seed N  fixes the random source, so screenshots repeat exactly\n"
+           "--verbose  the terminal shows every log line, not only warnings and errors\n"
            "--help  lists these options\n"
-           "Exit status: 0 at the end of a run, 1 when the launch fails, 2 for an unknown option,\n"
-           "a missing value or a bad replay script, 3 when another copy of the game is using\n"
-           "the data folder.\n";
+           "Exit status: 0 at the end of a run, 1 when the launch fails or a dump, screenshot or\n"
+           "recording cannot be written, 2 for an unknown option, a missing value, a replay\n"
+           "script that cannot be read or a bad line in it, 3 when another copy of the game is\n"
+           "using the data folder.\n"
+           "Log: every line goes to " +
+           logFile + "\n(at most " + std::to_string(kLongestLogFile / 1024) +
+           " KiB; a full log becomes its .1 copy and a new one starts).\n";
 }
 
 std::optional<std::vector<ReplayCommand>> parseReplayScript(const std::string& text,
@@ -346,11 +358,19 @@ std::optional<std::vector<ReplayCommand>> parseReplayScript(const std::string& t
                 }
                 command.id = static_cast<int>(id);
             }
-        } else if (verb == "key" || verb == "wait") {
-            command.kind = verb == "key" ? Kind::Key : Kind::Wait;
+        } else if (verb == "key") {
+            command.kind = Kind::Key;
             long long number = 0;
             if (parts.size() != 2 || !parseInt(parts[1], 0, INT32_MAX, number)) {
-                return fail("expected " + verb + " N with N a whole number");
+                return fail("expected key N with N a whole number");
+            }
+            command.number = static_cast<int>(number);
+        } else if (verb == "wait") {
+            command.kind = Kind::Wait;
+            long long number = 0;
+            if (parts.size() != 2 || !parseInt(parts[1], 0, kLongestReplayWait, number)) {
+                return fail("expected wait N with N a whole number from 0 to " +
+                            std::to_string(kLongestReplayWait));
             }
             command.number = static_cast<int>(number);
         } else if (verb == "screenshot" || verb == "dump") {
@@ -382,7 +402,7 @@ std::string Automation::stateDumpJson() const {
     dump["scene"] = nullptr;
     if (scene != nullptr) {
         const std::vector<Node*>& children = scene->getChildren();
-        dump["scene"] = children.empty() ? scene->kindName() : children.front()->kindName();
+        dump["scene"] = children.empty() ? scene->kind() : children.front()->kind();
     }
     dump["settings"] = Json::object();
     for (const auto& [key, value] : Settings::instance().entries()) {
@@ -417,17 +437,20 @@ bool Automation::writeStateDump(const std::string& path) const {
     return true;
 }
 
-void Automation::startRecording(const std::string& path) {
+bool Automation::startRecording(const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << "# DotWeave input recording: one event a line, wait N between them\n";
+    out.close();
+    recordFailed_ = false;
     if (!out) {
         log("Automation: cannot record to %s", path.c_str());
         recordPath_.clear();
-        return;
+        return false;
     }
     recordPath_ = path;
     // Frames already run before the first event count as a wait too.
     lastRecordFrame_ = -1;
+    return true;
 }
 
 void Automation::recordLine(const std::string& line) {
@@ -443,11 +466,19 @@ void Automation::recordLine(const std::string& line) {
         out << "wait " << since - 1 << "\n";
     }
     out << line << "\n";
+    out.close();
+    if (!out && !recordFailed_) {
+        log("Automation: cannot add to the recording %s", recordPath_.c_str());
+        recordFailed_ = true;
+    }
     lastRecordFrame_ = frame;
 }
 
-void Automation::stopRecording() {
+bool Automation::stopRecording() {
     recordPath_.clear();
+    bool written = !recordFailed_;
+    recordFailed_ = false;
+    return written;
 }
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 #include <emscripten.h>
 #endif
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -194,14 +193,16 @@ void Files::syncWritable() const {
 
 std::string Files::storageNotice() const {
 #ifdef __EMSCRIPTEN__
-    // The page knows how its saves went.
-    char* notice = static_cast<char*>(EM_ASM_PTR({
-        var text = Module.dotweaveStorageNotice ? Module.dotweaveStorageNotice() : '';
-        return text ? stringToNewUTF8(text) : 0;
-    }));
-    std::string text = notice ? notice : "";
-    free(notice);
-    return text;
+    // The page knows how its saves went: 0 well, 1 failing (retried), 2 another tab saves.
+    switch (
+        EM_ASM_INT({ return Module.dotweaveStorageState ? Module.dotweaveStorageState() : 0; })) {
+        case 1:
+            return "Progress is not being saved: the browser's storage refuses it. Trying again.";
+        case 2:
+            return "DotWeave is open in another tab: progress here is not saved.";
+        default:
+            return "";
+    }
 #else
     // Not getWritablePath(): asked twice a second, it must not try to make the folder again.
     return DataFile::folderWritable(writablePath_.empty() ? getWritablePath() : writablePath_)

@@ -1,14 +1,9 @@
 #include "engine/node.h"
 
-#ifndef __EMSCRIPTEN__
-#include <cxxabi.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <typeinfo>
 
 #include "action_manager.h"
 #include "engine/actions.h"
@@ -21,26 +16,6 @@ namespace engine {
 namespace {
 
 constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
-
-// The name of a plain class (no template) from its mangled type name, namespaces dropped:
-// "9GameLayer" and "N6engine5LabelE" give "GameLayer" and "Label"; "" for any other form.
-std::string plainClassName(const char* mangled) {
-    const char* p = mangled;
-    const bool nested = *p == 'N';
-    p += nested ? 1 : 0;
-    std::string last;
-    while (*p >= '1' && *p <= '9') {
-        char* end = nullptr;
-        long length = std::strtol(p, &end, 10);
-        if (static_cast<long>(std::strlen(end)) < length) {
-            return "";
-        }
-        last.assign(end, static_cast<size_t>(length));
-        p = end + length;
-    }
-    const bool whole = nested ? (p[0] == 'E' && p[1] == '\0') : *p == '\0';
-    return whole ? last : "";
-}
 
 // Runs f on a snapshot of the children, so callbacks may change the list meanwhile.
 template <class F>
@@ -392,29 +367,6 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform) {
     if (dimmer != nullptr) {
         dimmer->dimFolded_ = false;
     }
-}
-
-std::string Node::kindName() const {
-    const char* mangled = typeid(*this).name();
-    std::string plain = plainClassName(mangled);
-    if (!plain.empty()) {
-        return plain;
-    }
-#ifdef __EMSCRIPTEN__
-    // The page's download does without the whole demangler: the game's nodes are plain classes.
-    return mangled;
-#else
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = (status == 0 && demangled != nullptr) ? demangled : mangled;
-    std::free(demangled);
-    // Drop namespaces: the game's classes and the engine's by their own names.
-    size_t cut = name.rfind("::");
-    if (cut != std::string::npos && name.find('<') == std::string::npos) {
-        name = name.substr(cut + 2);
-    }
-    return name;
-#endif
 }
 
 }  // namespace engine

@@ -1023,36 +1023,36 @@ void Renderer::waitForOlderFrames() {
     // queues frames, and their memory, without end. A window's swap chain holds two: so here.
 #if !defined(__EMSCRIPTEN__)
     constexpr size_t kFramesInFlight = 2;
-    static const auto fenceSync = reinterpret_cast<FenceSync>(SDL_GL_GetProcAddress("glFenceSync"));
-    static const auto clientWaitSync =
-        reinterpret_cast<ClientWaitSync>(SDL_GL_GetProcAddress("glClientWaitSync"));
-    static const auto deleteSync =
-        reinterpret_cast<DeleteSync>(SDL_GL_GetProcAddress("glDeleteSync"));
+    // Asked of each renderer's own GL: the library may have been loaded again since.
+    if (fenceFunctions_[0] == nullptr) {
+        fenceFunctions_[0] = SDL_GL_GetProcAddress("glFenceSync");
+        fenceFunctions_[1] = SDL_GL_GetProcAddress("glClientWaitSync");
+        fenceFunctions_[2] = SDL_GL_GetProcAddress("glDeleteSync");
+    }
+    const auto fenceSync = reinterpret_cast<FenceSync>(fenceFunctions_[0]);
+    const auto clientWaitSync = reinterpret_cast<ClientWaitSync>(fenceFunctions_[1]);
+    const auto deleteSync = reinterpret_cast<DeleteSync>(fenceFunctions_[2]);
     GLsync fence = nullptr;
-#else
-    void* fence = nullptr;
-#endif
     if (!fencesMissing_ && fenceSync != nullptr && clientWaitSync != nullptr &&
         deleteSync != nullptr && SDL_GL_GetCurrentContext() != nullptr) {
         fence = fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     }
-    if (fence == nullptr) {
-        // No fences (not GL, or too old a GL): reading a pixel back waits for the frame.
-        fencesMissing_ = true;
-        SDL_Rect pixel{0, 0, 1, 1};
-        uint32_t value = 0;
-        SDL_RenderReadPixels(renderer_, &pixel, SDL_PIXELFORMAT_RGBA32, &value, sizeof value);
+    if (fence != nullptr) {
+        frameFences_.push_back(fence);
+        while (frameFences_.size() > kFramesInFlight) {
+            auto* oldest = static_cast<GLsync>(frameFences_.front());
+            frameFences_.pop_front();
+            clientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+            deleteSync(oldest);
+        }
         return;
     }
-#if !defined(__EMSCRIPTEN__)
-    frameFences_.push_back(fence);
-    while (frameFences_.size() > kFramesInFlight) {
-        auto* oldest = static_cast<GLsync>(frameFences_.front());
-        frameFences_.pop_front();
-        clientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
-        deleteSync(oldest);
-    }
 #endif
+    // No fences (the browser, not GL, or too old a GL): reading a pixel back waits for the frame.
+    fencesMissing_ = true;
+    SDL_Rect pixel{0, 0, 1, 1};
+    uint32_t value = 0;
+    SDL_RenderReadPixels(renderer_, &pixel, SDL_PIXELFORMAT_RGBA32, &value, sizeof value);
 }
 
 SDL_Surface* Renderer::readPixels() {

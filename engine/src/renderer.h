@@ -218,6 +218,9 @@ private:
     // Headless frames in flight: a software rasteriser left unchecked queues frames without end.
     std::deque<void*> frameFences_;
     bool fencesMissing_ = false;
+#if !defined(__EMSCRIPTEN__)
+    void* fenceFunctions_[3] = {nullptr, nullptr, nullptr};  // glFenceSync, wait, delete
+#endif
 };
 
 }  // namespace engine

@@ -158,8 +158,8 @@ bool SceneRunner::createView(const std::string& title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    log("SceneRunner: %dx%d window, %s renderer", width, height,
-        impl_->renderer->backendName().c_str());
+    logInfo("SceneRunner: %dx%d window, %s renderer", width, height,
+            impl_->renderer->backendName().c_str());
     return true;
 }
 

@@ -113,26 +113,10 @@ bool rowAt(const unsigned char* at, const unsigned char* end, size_t longestValu
     return false;
 }
 
-// A file name as a URI path: the characters a URI gives a meaning to are escaped.
-std::string uriPath(const std::string& path) {
-    std::string escaped;
-    for (char c : path) {
-        if (c == '%' || c == '?' || c == '#') {
-            const char* digits = "0123456789ABCDEF";
-            escaped += '%';
-            escaped += digits[static_cast<unsigned char>(c) >> 4];
-            escaped += digits[c & 0xF];
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 void readWithSQLite(const std::string& path, size_t longestValue,
                     std::map<std::string, Value>& values) {
     sqlite3* db = nullptr;
-    std::string uri = "file:" + uriPath(path) + "?immutable=1";
+    std::string uri = immutableUri(path);
     if (sqlite3_open_v2(uri.c_str(), &db, guardedOpenFlags(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI),
                         nullptr) == SQLITE_OK) {
         guardConnection(db);

@@ -36,8 +36,8 @@ bool Ball::init(engine::Rgba color) {
     return true;
 }
 
-void Ball::setType(int type) {
-    this->type = type;
+void Ball::setType(int newType) {
+    type = newType;
     if (themePicture != nullptr) {
         removeChild(themePicture);
     }

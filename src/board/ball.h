@@ -15,6 +15,7 @@ class Line;
 
 class Ball : public engine::Sprite {
 public:
+    const char* kind() const override { return "Ball"; }
     static Ball* create(engine::Rgba color);
     ~Ball() override;
 

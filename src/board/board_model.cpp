@@ -127,7 +127,7 @@ bool BoardModel::extend(int dot, int cell, int bridge) {
     Pipe& cells = pipeOf(dot);
     const int from = cells.empty() ? kNone : cells.back().cell;
     cells.push_back({cell, bridge, isUpperPass(from, cell, bridge), false});
-    noteJoins();
+    noteJoins(dot);
     return true;
 }
 
@@ -138,7 +138,7 @@ void BoardModel::retreat(int dot, int cell) {
     const int position = positionOf(dot, cell);
     if (position != kNone) {
         pipeOf(dot).resize(static_cast<size_t>(position) + 1);
-        noteJoins();
+        noteJoins(dot);
     }
 }
 
@@ -150,7 +150,7 @@ void BoardModel::cutAfter(int dot, int position, bool inclusive) {
     const int length = static_cast<int>(pipe(dot).size());
     if (keep >= 0 && keep < length - 1) {
         pipeOf(dot).resize(static_cast<size_t>(keep) + 1);
-        noteJoins();
+        noteJoins(dot);
     }
 }
 
@@ -160,13 +160,13 @@ void BoardModel::removeAt(int dot, int position) {
     }
     Pipe& cells = pipeOf(dot);
     cells.erase(cells.begin() + position);
-    noteJoins();
+    noteJoins(dot);
 }
 
 void BoardModel::clear(int dot) {
     if (isValidDot(dot) && !pipe(dot).empty()) {
         pipeOf(dot).clear();
-        noteJoins();
+        noteJoins(dot);
     }
 }
 
@@ -203,7 +203,7 @@ void BoardModel::removeHidden(int dot) {
                                [](const Segment& segment) { return segment.hidden; }),
                 cells.end());
     if (cells.size() != before) {
-        noteJoins();
+        noteJoins(dot);
     }
 }
 
@@ -345,6 +345,14 @@ bool BoardModel::restore(const State& state) {
     return true;
 }
 
+bool BoardModel::offerUndoTo(const State& state) {
+    if (isDrawing() || state.pipes.size() != dots_.size()) {
+        return false;
+    }
+    undoStates_.push_back(state);
+    return true;
+}
+
 bool BoardModel::undo() {
     if (isDrawing() || undoStates_.empty()) {
         return false;
@@ -360,23 +368,15 @@ bool BoardModel::isJoined(int dot) const {
            cells.back().cell == dotCell(partnerOf(dot));
 }
 
-void BoardModel::noteJoins() {
+void BoardModel::noteJoins(int dot) {
+    // Only the changed pipe's pair can have been joined or opened.
+    const int pair = pairOf(dot);
+    const bool joined = isJoined(dot) || isJoined(partnerOf(dot));
     std::vector<int>& order = state_.closedPairs;
-    std::vector<int> joined;
-    for (int dot = 0; dot < dotCount(); ++dot) {
-        if (isJoined(dot)) {
-            joined.push_back(pairOf(dot));
-        }
-    }
-    auto isNowJoined = [&joined](int pair) {
-        return std::find(joined.begin(), joined.end(), pair) != joined.end();
-    };
-    order.erase(
-        std::remove_if(order.begin(), order.end(), [&](int pair) { return !isNowJoined(pair); }),
-        order.end());
-    for (int pair : joined) {
-        if (std::find(order.begin(), order.end(), pair) == order.end()) {
-            order.push_back(pair);
-        }
+    auto at = std::find(order.begin(), order.end(), pair);
+    if (joined && at == order.end()) {
+        order.push_back(pair);
+    } else if (!joined && at != order.end()) {
+        order.erase(at);
     }
 }

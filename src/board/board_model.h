@@ -153,6 +153,9 @@ public:
     // gesture is on.
     bool restore(const State& state);
     bool canUndo() const { return !undoStates_.empty(); }
+    // Makes `state` (a snapshot of a board of the same level) the step the next undo goes back
+    // to; false (and nothing changes) when it does not fit or a gesture is on.
+    bool offerUndoTo(const State& state);
     // Back to the state before the last gesture that changed the pipes. False when there is
     // nothing to undo or a gesture is on.
     bool undo();
@@ -170,8 +173,8 @@ private:
     Pipe& pipeOf(int dot) { return state_.pipes[static_cast<size_t>(dot)]; }
     bool isValidDot(int dot) const { return dot >= 0 && dot < dotCount(); }
     bool isJoined(int dot) const;
-    // Brings the order of joined pairs up to date with the pipes.
-    void noteJoins();
+    // Brings the order of joined pairs up to date after the dot's pipe changed.
+    void noteJoins(int dot);
 
     int size_ = 0;
     std::vector<Dot> dots_;

@@ -8,17 +8,17 @@ Bridge* Bridge::create(int index, engine::Rgb color) {
 
 Bridge::~Bridge() = default;
 
-bool Bridge::init(int index, engine::Rgb color) {
+bool Bridge::init(int cell, engine::Rgb color) {
     GameOption* option = GameOption::getInstance();
     if (!Sprite::init(GameOption::gameImageFileName(kItemBridge))) {
         return false;
     }
-    this->index = index;
+    index = cell;
     const float height = getContentSize().height;
     if (height > 0) {
         setScale(option->getCellSize() / height);
     }
     setColor(color);
-    setPosition(option->getPoint(index));
+    setPosition(option->getPoint(cell));
     return true;
 }

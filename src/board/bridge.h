@@ -6,13 +6,14 @@
 
 class Bridge : public engine::Sprite {
 public:
+    const char* kind() const override { return "Bridge"; }
     static Bridge* create(int index, engine::Rgb color);
     ~Bridge() override;
 
     using engine::Sprite::init;
-    bool init(int index, engine::Rgb color);
+    bool init(int cell, engine::Rgb color);
 
-    void setIndex(int index) { this->index = index; }
+    void setIndex(int cell) { index = cell; }
     int getIndex() const { return index; }
 
 private:

@@ -9,6 +9,7 @@
 
 class ClearGlow : public engine::Node {
 public:
+    const char* kind() const override { return "ClearGlow"; }
     // The whole effect, from the first pipe's start to the last one's end.
     static constexpr float kSeconds = 0.6f;
     // How long one pipe takes to brighten and settle back.

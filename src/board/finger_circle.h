@@ -7,6 +7,7 @@
 
 class FingerCircle : public engine::Sprite {
 public:
+    const char* kind() const override { return "FingerCircle"; }
     // `diameter` in the units of the node it is added to.
     static FingerCircle* create(engine::Rgb colour, float diameter);
     ~FingerCircle() override;

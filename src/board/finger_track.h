@@ -1,6 +1,8 @@
 // The cells of the board that a finger's straight track between two samples passes through.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/types.h"
@@ -26,3 +28,16 @@ enum class TrackAxis { X, Y };
 // squares.
 std::vector<GridSquare> squaresAlongTrack(engine::Vec2 from, engine::Vec2 to, float cellSize, int n,
                                           TrackAxis lastAxis);
+
+// Which way round a corner the track passes close by goes: the square entered first, along x
+// or along y from `at`; nullopt leaves it to the axis of the last step.
+using CornerChoice = std::function<std::optional<TrackAxis>(
+    const GridSquare& at, const GridSquare& alongX, const GridSquare& alongY)>;
+
+// The walk of squaresAlongTrack, square by square: `enter` gets each square in turn and stops
+// the walk by returning false. A track that passes a corner closer than `cornerTolerance` cells
+// goes through it; there `chooseCorner` is asked first, when the walk gets there (so that it
+// sees what the squares before did).
+void walkAlongTrack(engine::Vec2 from, engine::Vec2 to, float cellSize, int n, TrackAxis lastAxis,
+                    double cornerTolerance, const CornerChoice& chooseCorner,
+                    const std::function<bool(const GridSquare&)>& enter);

@@ -12,6 +12,7 @@
 #include "common/theme.h"
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/scene_runner.h"
 #include "engine/sprite.h"
 #include "level/game_option.h"
 #include "level/load_level_data.h"
@@ -241,8 +242,12 @@ bool GameLayer::beginGesture(const engine::Touch* touch) {
     if (!model.begin(GameOption::getInstance()->getIndex(point), &step)) {
         return false;
     }
-    // On a dot the gesture starts with a drawing step; on a pipe it only cuts it.
+    // On a dot the gesture empties the partner's pipe and starts with a drawing step; on a
+    // pipe it only cuts it.
     if (step.ran) {
+        if (Ball* partner = ballOf(BoardModel::partnerOf(step.dot))) {
+            syncPipe(partner);
+        }
         showStep(step);
     } else {
         syncPipes();
@@ -312,18 +317,36 @@ TrackAxis GameLayer::cornerAxis(engine::Vec2 point) const {
 void GameLayer::followFinger(engine::Vec2 point) {
     GameOption* option = GameOption::getInstance();
     const float cellSize = option->getCellSize();
-    for (const GridSquare& square :
-         squaresAlongTrack(lastSample, point, cellSize, size, cornerAxis(point))) {
-        const engine::Vec2 centre{(square.column + 0.5f) * cellSize,
-                                  (square.row + 0.5f) * cellSize};
-        if (!drawStep(option->getIndex(centre))) {
-            break;
+    auto cellOf = [option, cellSize](const GridSquare& square) {
+        return option->getIndex(
+            {(square.column + 0.5f) * cellSize, (square.row + 0.5f) * cellSize});
+    };
+    // Where one way round a corner is open to the pipe and the other is not, the open one: a
+    // fast finger through a corner must not be stopped by the cell it did not mean.
+    auto chooseCorner = [this, &cellOf](const GridSquare& at, const GridSquare& alongX,
+                                        const GridSquare& alongY) -> std::optional<TrackAxis> {
+        const int dot = model.currentDot();
+        const bool x = model.mayStep(dot, cellOf(at), cellOf(alongX));
+        const bool y = model.mayStep(dot, cellOf(at), cellOf(alongY));
+        if (x == y) {
+            return std::nullopt;
         }
-    }
+        return x ? TrackAxis::X : TrackAxis::Y;
+    };
+    walkAlongTrack(lastSample, point, cellSize, size, cornerAxis(point),
+                   cornerTolerance() / cellSize, chooseCorner,
+                   [this, &cellOf](const GridSquare& square) { return drawStep(cellOf(square)); });
     lastSample = point;
     if (fingerCircle != nullptr) {
         fingerCircle->setPosition(point);
     }
+}
+
+float GameLayer::cornerTolerance() const {
+    // Touches come in whole window units (a browser rounds them to CSS pixels).
+    const float windowPerBoard =
+        engine::SceneRunner::instance().frameFit().scaleX * getScreenScale();
+    return windowPerBoard > 0 ? 1 / windowPerBoard : 0;
 }
 
 bool GameLayer::drawStep(int cell) {
@@ -364,17 +387,23 @@ Ball* GameLayer::ballOf(int dot) const {
                                                             : nullptr;
 }
 
+void GameLayer::syncPipe(Ball* ball) {
+    for (Line* line : ball->syncLines()) {
+        // The cell tints as the finger enters it.
+        line->setBackgroundHide(false);
+    }
+}
+
 void GameLayer::syncPipes() {
     for (Ball* ball : balls) {
-        for (Line* line : ball->syncLines()) {
-            // The cell tints as the finger enters it.
-            line->setBackgroundHide(false);
-        }
+        syncPipe(ball);
     }
 }
 
 void GameLayer::showStep(const BoardModel::StepResult& step) {
-    syncPipes();
+    if (Ball* drawn = ballOf(step.dot)) {
+        syncPipe(drawn);
+    }
     if (step.joined) {
         engine::Audio::instance().playEffect("dot.mp3", false, 1.0f, 0.0f, 1.0f);
     }

@@ -18,6 +18,7 @@ class RoundRectNode;
 
 class GameLayer : public engine::ColorLayer {
 public:
+    const char* kind() const override { return "GameLayer"; }
     // Builds the board of the level loaded into GameOption; nullptr when that fails.
     static GameLayer* create();
     // The board initialised most recently (nullptr once it is gone).
@@ -56,6 +57,8 @@ public:
     // Puts a snapshot of this board's model back and draws it (the undo history stays as it
     // is). False, and nothing changes, when it does not fit or a gesture is on.
     bool restore(const BoardModel::State& state);
+    // A board a replay left: the next undo puts it back (BoardModel::offerUndoTo).
+    bool offerUndoTo(const BoardModel::State& state) { return model.offerUndoTo(state); }
     // Every pair follows its stored solution (a board without pairs is never finished).
     bool isLevelFinish() const;
     void showHint();
@@ -82,7 +85,6 @@ public:
     // The circle under the drawing finger; nullptr between gestures.
     FingerCircle* getFingerCircle() const { return fingerCircle; }
     RoundRectNode* getBackgroundNode() const { return backgroundNode; }
-    engine::Layer* getGridLayer() const { return gridLayer; }
     engine::Layer* getHintLayer() const { return hintLayer; }
     // N, the cells on each side.
     int getSize() const { return size; }
@@ -94,10 +96,12 @@ private:
     void addBackgroundNode(engine::Rgba fill);
     void addPairs(std::vector<BoardModel::Pair>& pairs);
     Ball* ballOf(int dot) const;
-    // Redraws the pipes after the model changed: segments it dropped go, new ones are drawn
+    // Redraws a pipe after the model changed it: segments it dropped go, new ones are drawn
     // with their squares shown.
+    void syncPipe(Ball* ball);
     void syncPipes();
-    // ... after a drawing step, which also sounds a joined pair and shows what is now crossed.
+    // After a drawing step, which changes only the drawn pipe's shape: redraws it, sounds a
+    // joined pair and shows what the pipe now crosses.
     void showStep(const BoardModel::StepResult& step);
     // A gesture begins when the touch lands on a dot or a pipe; false when it starts nothing.
     bool beginGesture(const engine::Touch* touch);
@@ -108,6 +112,9 @@ private:
     // along the drawn pipe when the finger is at its end and goes on its way, so a corner cut
     // short turns on the corner cell; across when it doubles back; along x when it strayed.
     TrackAxis cornerAxis(engine::Vec2 point) const;
+    // One window unit of a touch's position, in board units: how near a corner a track must
+    // pass to count as passing through it.
+    float cornerTolerance() const;
     // One drawing step for the finger entering `cell`; false when the rules refuse it.
     bool drawStep(int cell);
     // The touch of the finger that owns the gesture, when the list holds it.

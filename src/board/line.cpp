@@ -25,17 +25,17 @@ Line* Line::create(int index, engine::Rgba color, engine::Vec2 from, Bridge* bri
 
 Line::~Line() = default;
 
-bool Line::init(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge) {
+bool Line::init(int cell, engine::Rgba color, engine::Vec2 from, Bridge* bridge) {
     if (!Layer::init()) {
         return false;
     }
     GameOption* option = GameOption::getInstance();
     const float s = option->getCellSize();
-    const engine::Vec2 p = option->getPoint(index);
+    const engine::Vec2 p = option->getPoint(cell);
     hideLine = false;
     setContentSize({s, s});
     setPosition(p);
-    this->index = index;
+    index = cell;
 
     const int fromCell = from == engine::Vec2::zero() ? BoardModel::kNone : option->getIndex(from);
     overlayBrige =
@@ -49,7 +49,7 @@ bool Line::init(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge
     if (GameLayer* board = GameLayer::getInstance()) {
         board->addChild(background, ordinary ? kSquareZ : kUpperSquareZ);
     } else {
-        engine::log("Line: no board for the square of cell %d", index);
+        engine::log("Line: no board for the square of cell %d", cell);
         background = nullptr;
     }
 

@@ -11,14 +11,15 @@ class Bridge;
 
 class Line : public engine::Layer {
 public:
+    const char* kind() const override { return "Line"; }
     // `from` is the previous cell's centre, or (0, 0) for the first segment of a pipe.
     static Line* create(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge);
     ~Line() override;
 
     using engine::Layer::init;
-    bool init(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge);
+    bool init(int cell, engine::Rgba color, engine::Vec2 from, Bridge* bridge);
 
-    void setIndex(int index) { this->index = index; }
+    void setIndex(int cell) { index = cell; }
     int getIndex() const { return index; }
     void setBallOrigin(Ball* ball) { ballOrigin = ball; }
     Ball* getBallOrigin() const { return ballOrigin; }

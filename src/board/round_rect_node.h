@@ -8,6 +8,7 @@
 
 class RoundRectNode : public engine::DrawNode {
 public:
+    const char* kind() const override { return "RoundRectNode"; }
     // 8-bit colours are converted to float form (c / 255).
     static RoundRectNode* create(engine::Size size, float radius, int segments, engine::Rgba fill,
                                  float borderWidth, engine::Rgba borderColor);

@@ -56,7 +56,7 @@ void syncFolder(const std::string& folder) {
 void Common::copyFileToDoc(std::string source, std::string destination) {
     engine::Files& files = engine::Files::instance();
     std::string sourcePath = files.fullPathForName(source);
-    engine::log("source example path %s", sourcePath.c_str());
+    engine::logInfo("source example path %s", sourcePath.c_str());
     std::vector<unsigned char> bytes = files.getBytesFromFile(source);
     std::string destinationPath = files.getWritablePath() + destination;
     if (bytes.empty()) {
@@ -76,7 +76,7 @@ void Common::copyFileToDoc(std::string source, std::string destination) {
         engine::log("dest example not open");
         return;
     }
-    engine::log("dest example open");
+    engine::logInfo("dest example open");
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = std::fflush(file) == 0 && written;
     written = fsync(fileno(file)) == 0 && written;

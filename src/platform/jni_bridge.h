@@ -16,10 +16,11 @@ public:
     // Looks the class up now and keeps it. On Android a thread the VM did not start finds only
     // system classes, so the host class is looked up from JNI_OnLoad, where the app's class
     // loader is in effect. False when there is no such class.
-    static bool preloadClass(const std::string& className);
+    [[nodiscard]] static bool preloadClass(const std::string& className);
 
     // Calls className.method(signature) as a static void method without arguments.
     // False (and no pending Java exception) when the class or the method is missing.
-    static bool callStaticVoidMethod(const std::string& className, const std::string& method,
-                                     const std::string& signature);
+    [[nodiscard]] static bool callStaticVoidMethod(const std::string& className,
+                                                   const std::string& method,
+                                                   const std::string& signature);
 };

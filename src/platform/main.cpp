@@ -15,7 +15,7 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
 #endif
 
 int main(int argc, char** argv) {
-    engine::log("native entry: creating the application object");
+    engine::logInfo("native entry: creating the application object");
     AppDelegate app;
     return app.run(argc, argv);
 }

@@ -43,9 +43,10 @@ void PlatformHelper::openRate() {
     }
 #endif
     if (engine::SceneRunner::instance().isHeadless()) {
-        engine::log("rate page %s (headless, not opened)", kStoreUrl);
+        engine::logInfo("rate page %s (headless, not opened)", kStoreUrl);
         return;
     }
-    engine::log("opening rate page %s", kStoreUrl);
-    engine::openUrl(kStoreUrl);
+    engine::logInfo("opening rate page %s", kStoreUrl);
+    // A page that cannot be opened is logged there; the game carries on as it is.
+    (void)engine::openUrl(kStoreUrl);
 }

@@ -5,6 +5,7 @@
 
 class AnimationLayer : public engine::Layer {
 public:
+    const char* kind() const override { return "AnimationLayer"; }
     static AnimationLayer* create() { return engine::createNode<AnimationLayer>(); }
     bool init() override;
 

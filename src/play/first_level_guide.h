@@ -14,6 +14,7 @@ class GameLayer;
 
 class FirstLevelGuide : public engine::Node {
 public:
+    const char* kind() const override { return "FirstLevelGuide"; }
     // The guide belongs on the first 5 x 5 level of Classic and of Bridge until that level has
     // been cleared once.
     static bool isWanted(int mode, int grid, int level);

@@ -17,6 +17,7 @@ struct NewBest {
 
 class GameFinishLayer : public engine::Layer {
 public:
+    const char* kind() const override { return "GameFinishLayer"; }
     static GameFinishLayer* create() { return engine::createNode<GameFinishLayer>(); }
     ~GameFinishLayer() override;
     bool init() override;

@@ -1,5 +1,7 @@
 #include "play/game_play_scene.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "board/board_dump.h"
@@ -37,17 +39,29 @@ int storedInt(const char* key) {
     return engine::Settings::instance().getInt(key, setting::kSelectDefault);
 }
 
-// The board part of the automation state dump.
-std::string dumpBoard() {
+GamePlayScene* runningPlayScreen() {
     engine::Scene* scene = engine::SceneRunner::instance().getRunningScene();
     if (scene != nullptr) {
         for (engine::Node* child : scene->getChildren()) {
             if (auto* play = dynamic_cast<GamePlayScene*>(child)) {
-                return boardStateJson(play->getGameLayer(), play->getMoveCount());
+                return play;
             }
         }
     }
-    return "null";
+    return nullptr;
+}
+
+// The board part of the automation state dump.
+std::string dumpBoard() {
+    GamePlayScene* play = runningPlayScreen();
+    return play != nullptr ? boardStateJson(play->getGameLayer(), play->getMoveCount()) : "null";
+}
+
+// The board a replay left, for the next play screen's undo; the next screen takes it, whatever
+// opens it.
+std::optional<BoardModel::State>& boardBeforeReplay() {
+    static std::optional<BoardModel::State> board;
+    return board;
 }
 
 // Effects follow the sound switch through the effects volume.
@@ -78,9 +92,14 @@ bool GamePlayScene::init() {
         engine::log("play screen without level options");
     }
     rememberLastLevel(level);
+    const std::optional<BoardModel::State> replayed = std::move(boardBeforeReplay());
+    boardBeforeReplay().reset();
     isPaused = false;
     Common::incHint();
     addDesign();
+    if (replayed && gameLayer != nullptr) {
+        gameLayer->offerUndoTo(*replayed);
+    }
     addMenuItem();
     addGuide();
 
@@ -182,10 +201,8 @@ void GamePlayScene::addMenuItem() {
     pause->setPosition(0.1f * w, y);
     auto* previous = createLevelButton("icon_prev_1.png", "icon_prev_2.png", level - 1);
     previous->setPosition(0.35f * w, y);
-    auto* replay =
-        engine::ImageButton::create("icon_replay_1.png", "icon_replay_2.png", [](engine::Node*) {
-            engine::SceneRunner::instance().replaceScene(GamePlayScene::createScene());
-        });
+    auto* replay = engine::ImageButton::create("icon_replay_1.png", "icon_replay_2.png",
+                                               [](engine::Node*) { replayLevel(); });
     replay->setPosition(0.5f * w, y);
     auto* next = createLevelButton("icon_next_1.png", "icon_next_2.png", level + 1);
     next->setPosition(0.65f * w, y);
@@ -228,6 +245,24 @@ void GamePlayScene::openLevel(int level) {
         return;
     }
     engine::Settings::instance().setInt(setting::kLevelSelect, level);
+    engine::SceneRunner::instance().replaceScene(GamePlayScene::createScene());
+}
+
+void GamePlayScene::replayLevel() {
+    GamePlayScene* leaving = runningPlayScreen();
+    GameLayer* board = leaving != nullptr ? leaving->gameLayer : nullptr;
+    if (board != nullptr && !leaving->isFinished) {
+        // A second finger on the button: the stroke ends first, as a lift would.
+        board->endGesture();
+        if (leaving->isFinished) {
+            return;  // that stroke cleared the level: its overlay comes instead
+        }
+        const BoardModel::State& state = board->getModel().snapshot();
+        if (std::any_of(state.pipes.begin(), state.pipes.end(),
+                        [](const BoardModel::Pipe& pipe) { return !pipe.empty(); })) {
+            boardBeforeReplay() = state;
+        }
+    }
     engine::SceneRunner::instance().replaceScene(GamePlayScene::createScene());
 }
 

@@ -16,6 +16,7 @@ class GameLayer;
 
 class GamePlayScene : public engine::Layer {
 public:
+    const char* kind() const override { return "GamePlayScene"; }
     // A new scene holding a play screen for the stored selection.
     static engine::Scene* createScene();
     static GamePlayScene* create() { return engine::createNode<GamePlayScene>(); }
@@ -47,6 +48,9 @@ public:
     static int levelCount();
     // Stores `level` and opens it; a level outside the pack opens nothing.
     static void openLevel(int level);
+    // Opens the same level afresh; undo on the new screen brings back the board the running
+    // screen leaves, unless it was cleared or empty.
+    static void replayLevel();
     // A button that opens `level`; outside the pack it is disabled and drawn at half opacity.
     static engine::ImageButton* createLevelButton(const std::string& normalFile,
                                                   const std::string& pressedFile, int level);

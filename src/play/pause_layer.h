@@ -8,6 +8,7 @@
 
 class PauseLayer : public engine::ColorLayer {
 public:
+    const char* kind() const override { return "PauseLayer"; }
     static PauseLayer* create() { return engine::createNode<PauseLayer>(); }
     ~PauseLayer() override;
     bool init() override;

@@ -60,7 +60,6 @@ engine::ImageButton* createHomeButton() {
 }
 
 engine::ImageButton* createReplayButton() {
-    return engine::ImageButton::create("icon_replay_2.png", "icon_replay_1.png", [](engine::Node*) {
-        engine::SceneRunner::instance().replaceScene(GamePlayScene::createScene());
-    });
+    return engine::ImageButton::create("icon_replay_2.png", "icon_replay_1.png",
+                                       [](engine::Node*) { GamePlayScene::replayLevel(); });
 }

@@ -72,7 +72,7 @@ void AppDelegate::launchSetUp() {
     engine::Files& files = engine::Files::instance();
     files.setSearchPaths({"data", "res", "fonts", "sound"});
     std::string path = Common::dbFilePath();
-    engine::log("%s", path.c_str());
+    engine::logInfo("%s", path.c_str());
     limitStoredValues();
     PendingRecords& pending = PendingRecords::instance();
     pending.open(files.getWritablePath() + PendingRecords::kFileName, RecordCheck::possible);

@@ -7,6 +7,7 @@
 
 class LevelSelectBox : public engine::Layer {
 public:
+    const char* kind() const override { return "LevelSelectBox"; }
     static constexpr float kPressedScale = 0.9f;
 
     static LevelSelectBox* create(int level);

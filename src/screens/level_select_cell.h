@@ -8,6 +8,7 @@
 
 class LevelSelectCell : public engine::TableViewCell {
 public:
+    const char* kind() const override { return "LevelSelectCell"; }
     static constexpr int kBoxCount = 5;
     // Taller than its 150-unit slot: the boxes reach above it.
     static constexpr float kCellHeight = 180;
@@ -22,8 +23,6 @@ public:
     // On: presses the box under the world point (if any). Off: releases every box.
     void select(engine::Vec2 worldPoint, bool on);
     LevelSelectBox* getBoxSelect() const { return selectedBox_; }
-
-    const std::vector<LevelSelectBox*>& getBoxes() const { return boxes_; }
 
 private:
     std::vector<LevelSelectBox*> boxes_;

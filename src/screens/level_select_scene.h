@@ -5,6 +5,7 @@
 
 class LevelSelectScene : public SelectionLayer {
 public:
+    const char* kind() const override { return "LevelSelectScene"; }
     static constexpr int kBoxesPerRow = 5;
     static constexpr float kRowHeight = 150;
     // A pressed box keeps its look this long after the release, so the tap still finds it.

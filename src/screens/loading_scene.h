@@ -5,6 +5,7 @@
 
 class LoadingScene : public engine::Layer {
 public:
+    const char* kind() const override { return "LoadingScene"; }
     static engine::Scene* createScene();
     static LoadingScene* create() { return engine::createNode<LoadingScene>(); }
     bool init() override;

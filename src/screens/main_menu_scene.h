@@ -5,6 +5,7 @@
 
 class MainMenuScene : public engine::Layer {
 public:
+    const char* kind() const override { return "MainMenuScene"; }
     static engine::Scene* createScene();
     static MainMenuScene* create() { return engine::createNode<MainMenuScene>(); }
     bool init() override;

@@ -7,6 +7,7 @@
 
 class ModeSelectCell : public SelectionCell {
 public:
+    const char* kind() const override { return "ModeSelectCell"; }
     static ModeSelectCell* create(int mode);
     bool init() override { return engine::TableViewCell::init(); }
     bool init(int mode);

@@ -5,6 +5,7 @@
 
 class ModeSelectScene : public SelectionLayer {
 public:
+    const char* kind() const override { return "ModeSelectScene"; }
     static constexpr int kModeCount = 7;
     static constexpr float kRowHeight = 140;
 

@@ -5,6 +5,7 @@
 
 class RatePopupLayer : public engine::ColorLayer {
 public:
+    const char* kind() const override { return "RatePopupLayer"; }
     static RatePopupLayer* create() { return engine::createNode<RatePopupLayer>(); }
     bool init() override;
 

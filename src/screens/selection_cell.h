@@ -8,6 +8,7 @@
 
 class SelectionCell : public engine::TableViewCell {
 public:
+    const char* kind() const override { return "SelectionCell"; }
     void select(bool on);
     void updateStarInfo() {}
 

@@ -9,6 +9,7 @@ class SelectionLayer : public engine::Layer,
                        public engine::TableViewDataSource,
                        public engine::TableViewDelegate {
 public:
+    const char* kind() const override { return "SelectionLayer"; }
     bool init() override;
     virtual void addDesign() = 0;
 

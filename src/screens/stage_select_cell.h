@@ -6,6 +6,7 @@
 
 class StageSelectCell : public SelectionCell {
 public:
+    const char* kind() const override { return "StageSelectCell"; }
     static StageSelectCell* create(int stage);
     bool init() override { return engine::TableViewCell::init(); }
     bool init(int stage);

@@ -5,6 +5,7 @@
 
 class StageSelectScene : public SelectionLayer {
 public:
+    const char* kind() const override { return "StageSelectScene"; }
     static constexpr int kStageCount = 10;
     static constexpr float kRowHeight = 100;
 

@@ -28,5 +28,5 @@ public:
 
     // Writes every pending record; false (and they stay pending) when the database cannot
     // take them now.
-    static bool writePending();
+    [[nodiscard]] static bool writePending();
 };

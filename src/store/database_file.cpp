@@ -122,10 +122,16 @@ Verdict examineOpen(sqlite3* db, const std::string& path, const Schema& shipped)
 
 void DatabaseFile::boundWork(sqlite3* db, StepBudget& budget) {
     budget.callsLeft = kStepBudget / StepBudget::kStepsPerCall;
+#ifdef __EMSCRIPTEN__
+    // The page's SQLite is built without the handler, and without what could run long: no
+    // views, no triggers, no recursive queries.
+    (void)db;
+#else
     sqlite3_progress_handler(
         db, StepBudget::kStepsPerCall,
         [](void* argument) { return --static_cast<StepBudget*>(argument)->callsLeft < 0 ? 1 : 0; },
         &budget);
+#endif
 }
 
 DatabaseFile::Verdict DatabaseFile::examine(const std::string& path, const Schema& shipped) {

@@ -135,22 +135,6 @@ void findRows(const unsigned char* bytes, size_t size, std::vector<FoundRow>& ro
     }
 }
 
-// A file name as a URI path: the characters a URI gives a meaning to are escaped.
-std::string uriPath(const std::string& path) {
-    std::string escaped;
-    for (char c : path) {
-        if (c == '%' || c == '?' || c == '#') {
-            const char* digits = "0123456789ABCDEF";
-            escaped += '%';
-            escaped += digits[static_cast<unsigned char>(c) >> 4];
-            escaped += digits[c & 0xF];
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 // Each row of sql whose columns are all integers, in order, until the first that cannot be
 // read.
 template <class Take>
@@ -183,6 +167,7 @@ bool isPlainTable(sqlite3* db) {
     }
     sqlite3_finalize(entry);
     entry = nullptr;
+    // (A SQLite built without this question has no computed columns either.)
     if (plain &&
         sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_table_xinfo('info') WHERE hidden != 0",
                            -1, &entry, nullptr) == SQLITE_OK) {
@@ -204,7 +189,7 @@ void readWithSQLite(const std::string& path, std::vector<FoundRow>& rows,
     sqlite3* db = nullptr;
     // Immutable: read as the bytes stand, with no lock, no recovery and no file made beside
     // it. What its write-ahead log holds, the byte search finds.
-    std::string uri = "file:" + uriPath(path) + "?immutable=1";
+    std::string uri = engine::immutableUri(path);
     int flags = engine::guardedOpenFlags(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     DatabaseFile::StepBudget budget;
     if (sqlite3_open_v2(uri.c_str(), &db, flags, nullptr) == SQLITE_OK) {

@@ -35,15 +35,19 @@ public:
     void insert(Row values, const std::string& table);
     void update(Row values, Row where, const std::string& table);
     void remove(Row where, const std::string& table);
-    std::string encrypt(std::string text);
-    std::string decrypt(std::string text);
+    // Not encryption: the progress database is plain text, and the shipped Data.db and every
+    // player's stage file rely on it. These are the one place a transform of the stored text
+    // would go, every value written passing through encrypt and every text column read
+    // through decrypt; both hand the text back unchanged.
+    static std::string encrypt(std::string text);
+    static std::string decrypt(std::string text);
 
     // Whether the last statement failed (an empty list alone does not tell a failed query
     // from one that matched nothing).
     bool lastStatementFailed() const { return lastFailed_; }
     // Runs `work` in one write transaction, committed when work returns true and rolled back
     // otherwise; true when it was committed.
-    bool inTransaction(const std::function<bool()>& work);
+    [[nodiscard]] bool inTransaction(const std::function<bool()>& work);
 
     // How long a statement waits for another connection to let go of the file.
     static constexpr int kBusyTimeoutMs = 1000;

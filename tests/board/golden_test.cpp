@@ -8,6 +8,7 @@
 #include "engine/files.h"
 #include "engine/settings.h"
 #include "store/setting_keys.h"
+#include "support/kept_pictures.h"
 
 using namespace board_test;
 
@@ -40,10 +41,27 @@ protected:
     }
     void TearDown() override { engine::stopHeadless(); }
 
+    // A screenshot, in the headless run's own folder.
     engine::Picture shot(const std::string& name) {
-        const std::string path = std::string(DOTWEAVE_BINARY_DIR) + "/" + name;
+        const std::string path = shotPath(name);
         EXPECT_TRUE(engine::SceneRunner::instance().screenshot(path));
         return engine::readPicture(path);
+    }
+    static std::string shotPath(const std::string& name) {
+        return engine::headlessDataDir() + name;
+    }
+
+    // Compared with the golden picture; a picture that differs is kept and named.
+    static void expectLooksLike(const engine::Picture& actual, const std::string& name,
+                                const engine::Picture& golden, const std::string& goldenPath) {
+        // Rasterisers differ at antialiased edges; a wrong piece changes thousands of pixels.
+        const size_t allowance = static_cast<size_t>(actual.width * actual.height / 1000);
+        const size_t different = engine::countDifferentPixels(actual, golden, 24);
+        if (different > allowance) {
+            ADD_FAILURE() << different << " pixels differ from " << goldenPath
+                          << "; this run's picture is "
+                          << test_support::keepPicture(shotPath(name), name);
+        }
     }
 
     // The pixel under a board point (board coordinates) in a shot of the window.
@@ -81,16 +99,14 @@ TEST_F(BoardGolden, DrawnBridgeBoardLooksAsRecorded) {
     const std::string goldenPath =
         std::string(DOTWEAVE_SOURCE_DIR) + "/tests/board/golden/board_7x7_bridge.png";
     if (std::getenv("DOTWEAVE_UPDATE_GOLDEN") != nullptr) {
-        std::filesystem::copy_file(std::string(DOTWEAVE_BINARY_DIR) + "/board_7x7_bridge.png",
-                                   goldenPath, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(shotPath("board_7x7_bridge.png"), goldenPath,
+                                   std::filesystem::copy_options::overwrite_existing);
     }
     const engine::Picture golden = engine::readPicture(goldenPath);
     ASSERT_GT(golden.width, 0) << "no golden picture; run once with DOTWEAVE_UPDATE_GOLDEN=1 "
                                   "and look at "
                                << goldenPath;
-    // Rasterisers differ at antialiased edges; a wrong piece changes thousands of pixels.
-    const size_t allowance = static_cast<size_t>(actual.width * actual.height / 1000);
-    EXPECT_LE(engine::countDifferentPixels(actual, golden, 24), allowance);
+    expectLooksLike(actual, "board_7x7_bridge.png", golden, goldenPath);
 
     // The pictures join cell centres, and on the bridge the pass along x lies on top.
     const GameOption* option = GameOption::getInstance();
@@ -109,8 +125,8 @@ TEST_F(BoardGolden, DrawnBridgeBoardLooksAsRecorded) {
     engine::Settings::instance().setInt(setting::kStyle, 0);
     scene.board->updateStyle();
     scene.frame();
-    EXPECT_LE(engine::countDifferentPixels(shot("board_7x7_bridge_restyled.png"), golden, 24),
-              allowance);
+    expectLooksLike(shot("board_7x7_bridge_restyled.png"), "board_7x7_bridge_restyled.png", golden,
+                    goldenPath);
 }
 
 }  // namespace

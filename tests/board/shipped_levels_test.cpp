@@ -117,9 +117,9 @@ TEST_P(ShippedLevelsTest, EverySolutionDrawnByTouchClearsItsLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Packs, ShippedLevelsTest, ::testing::ValuesIn(shippedPacks()),
-                         [](const ::testing::TestParamInfo<Pack>& info) {
-                             return "Mode" + std::to_string(info.param.folder - 1) + "Grid" +
-                                    std::to_string(info.param.number);
+                         [](const ::testing::TestParamInfo<Pack>& pack) {
+                             return "Mode" + std::to_string(pack.param.folder - 1) + "Grid" +
+                                    std::to_string(pack.param.number);
                          });
 
 }  // namespace

@@ -235,4 +235,46 @@ TEST_F(SwipeTest, SwipingEveryPairAlongItsSolutionClearsTheBoard) {
     }
 }
 
+// 5 x 5: pair 1 turns the corner of cells 0, 1, 5 and 6, whose other side (cell 5) is a dot
+// of pair 2; pair 3 snakes through the rest.
+LevelRecord cornerLevel() {
+    return makeLevel(5, {{0, 1, 6, 11, 16, 21},
+                         {5, 10, 15, 20},
+                         {2, 3, 4, 9, 8, 7, 12, 13, 14, 19, 18, 17, 22, 23, 24}});
+}
+
+TEST_F(SwipeTest, ThroughACornerTheWayTheRulesAllow) {
+    // A sample two cells on, diagonally, its touch rounded off the exact corner by less than a
+    // window pixel either way: the walk turns through cell 1, never into the dot on 5. Off by
+    // more, the track plainly clips the dot, and the pipe waits there.
+    struct Case {
+        engine::Vec2 offset;
+        std::vector<int> expected;
+    } cases[] = {
+        {{0, 0}, {0, 1, 6, 11, 16, 21}},        {{0.4f, 0}, {0, 1, 6, 11, 16, 21}},
+        {{-0.4f, 0}, {0, 1, 6, 11, 16, 21}},    {{0, 0.4f}, {0, 1, 6, 11, 16, 21}},
+        {{0, -0.4f}, {0, 1, 6, 11, 16, 21}},    {{0.9f, -0.9f}, {0, 1, 6, 11, 16, 21}},
+        {{-0.9f, 0.9f}, {0, 1, 6, 11, 16, 21}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "off by " << c.offset.x << ", " << c.offset.y);
+        scene.open(cornerLevel());
+        using Phase = engine::EventDispatcher::TouchPhase;
+        scene.queue(Phase::Began, 0);
+        scene.queuePoint(Phase::Moved, scene.screenPoint(6) + c.offset);
+        scene.queue(Phase::Moved, 16);
+        scene.queue(Phase::Moved, 21);
+        scene.queue(Phase::Ended, 21);
+        scene.frame();
+        EXPECT_EQ(scene.pipe(0), c.expected);
+        EXPECT_EQ(testsupport::boardFaults(scene.board), std::vector<std::string>{});
+    }
+    // Where both ways round are open, the walk keeps to the pipe's way as before: along the
+    // snake's row from 3 through 4 to 9.
+    scene.open(snakeLevel());
+    scene.drag({0, 1, 2, 3});
+    scene.drag({3, 9});
+    EXPECT_EQ(scene.pipe(0), (std::vector<int>{0, 1, 2, 3, 4, 9}));
+}
+
 }  // namespace

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"FontTruncated", Where::Asset, "fonts/Roboto-Regular.ttf", truncated, "", true},
         Damage{"FontEmpty", Where::Asset, "fonts/Roboto-Regular.ttf", zero, "Roboto-Regular.ttf",
                true}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Damage>& damage) { return std::string(damage.param.name); });
 
 // Progress lives in "stage"; the settings file holds only small values. Losing the settings
 // (and with them the database's version stamp) must not cost the cleared levels.

@@ -294,6 +294,11 @@ private:
         }
         Database settings(path);
         std::vector<std::vector<std::string>> rows;
+        std::vector<std::vector<std::string>> tables;
+        if (settings.ok() && settings.whole() &&
+            settings.query("SELECT count(*) FROM sqlite_master", tables) && tables[0][0] == "0") {
+            return;  // killed after the file was made, before its table was: nothing to lose yet
+        }
         if (!settings.ok() || !settings.whole() ||
             !settings.query("SELECT key, type, value FROM settings", rows)) {
             fault("the settings do not open whole: " + settings.error());

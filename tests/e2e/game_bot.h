@@ -255,7 +255,7 @@ public:
             return "";
         }
         const auto& children = scene->getChildren();
-        return children.empty() ? scene->kindName() : children.front()->kindName();
+        return children.empty() ? scene->kind() : children.front()->kind();
     }
     bool waitForScene(const std::string& name, int maxFrames) {
         for (int i = 0; i <= maxFrames; ++i) {

@@ -20,6 +20,8 @@
 #include "engine/frame_fit.h"
 #include "play/game_play_scene.h"
 #include "screens/rate_popup_layer.h"
+#include "support/kept_pictures.h"
+#include "support/node_kinds.h"
 
 namespace e2e {
 namespace {
@@ -145,6 +147,7 @@ protected:
         expectEdgesShowSomething(picture, screen);
         expectFrameWhole(screen);
         compareWithGolden(picture, screen);
+        expectEveryNodeNamesItself(*runner().getRunningScene(), screen);
         return picture;
     }
 
@@ -196,8 +199,8 @@ protected:
         // Rasterisers differ at antialiased edges; a piece out of place changes many pixels.
         const size_t different = engine::countDifferentPixels(half, expected, 24);
         if (different > half.rgba.size() / 4 / 1000) {
-            const std::string kept = std::string(DOTWEAVE_BINARY_DIR) + "/shape-" +
-                                     GetParam().name + "-" + screen + ".png";
+            const std::string kept =
+                test_support::keptPictureFolder() + GetParam().name + "-" + screen + ".png";
             writePng(half, kept);
             ADD_FAILURE() << screen << ": " << different << " pixels differ from " << golden
                           << "; this run's picture is " << kept;

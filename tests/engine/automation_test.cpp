@@ -65,6 +65,7 @@ public:
 // The screen of the tiny game: counts taps and back keys; "end" mode ends on back.
 class TinyScreen : public Layer {
 public:
+    const char* kind() const override { return "TinyScreen"; }
     static TinyScreen* create(bool endOnBack) { return createNode<TinyScreen>(endOnBack); }
     bool init() override { return Layer::init(); }
     bool init(bool endOnBack) {
@@ -110,8 +111,8 @@ class TinyApp : public Application {
 public:
     bool didFinishLaunching() override {
         SceneRunner& runner = SceneRunner::instance();
-        if (!runner.hasView()) {
-            runner.createView("DotWeave");
+        if (!runner.hasView() && !runner.createView("DotWeave")) {
+            return false;
         }
         soundAtLaunch = Settings::instance().getBool("Sound_On", true);
         seedAtLaunch = Random::systemSeed();
@@ -183,6 +184,7 @@ TEST(ReplayScriptTest, BadLinesStopTheParseWithAMessageNamingTheLine) {
         "tap 1 2",      "down 1",           "down 1 2 3", "down x 2", "move 1 nan",
         "up 1 2 id=-1", "up 1 2 ident=1",   "key",        "key back", "wait -1",
         "wait 1.5",     "wait 99999999999", "screenshot", "dump",     "down 1e40 2",
+        "wait 216001",  // longer than any run needs; it would run practically for ever
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);
@@ -302,16 +304,18 @@ TEST(AutomationOptionsTest, HelpListsEveryOption) {
     auto options = parseAutomationOptions(2, argv, error);
     ASSERT_TRUE(options) << error;
     EXPECT_TRUE(options->help);
-    std::string text = "\n" + automationHelp();
+    std::string text = "\n" + automationHelp("/data/dotweave.log");
     for (const char* option :
          {"--headless  ", "--no-render  ", "--fixed-frame-time  ", "--replay FILE  ",
           "--record FILE  ", "--set-int KEY=V  ", "--set-bool KEY=true|false  ",
           "--set-string KEY=V  ", "--dump-state FILE  ", "--screenshot FILE  ", "--data-dir DIR  ",
-          "--frames N  ", "--seed N  ", "--help  ",
+          "--frames N  ", "--seed N  ", "--verbose  ", "--help  ",
           "--window-size WxH  the window's size in pixels (headless too)\n"}) {
         EXPECT_NE(text.find(std::string("\n") + option), std::string::npos) << option;
     }
     EXPECT_NE(text.find("3 when another copy"), std::string::npos);
+    EXPECT_NE(text.find("a wait runs at most 216000 frames"), std::string::npos);
+    EXPECT_NE(text.find("every line goes to /data/dotweave.log"), std::string::npos);
 }
 
 TEST(AutomationOptionsTest, FixedFrameTimeKeepsTheWindow) {
@@ -386,13 +390,13 @@ TEST(RecordingTest, WritesEventsWithTheWaitsBetweenThemAndReadsBack) {
     std::string path = dir.file("rec.txt");
     Automation& automation = Automation::instance();
     SceneRunner::instance().runWithScene(Scene::create());
-    automation.startRecording(path);
+    ASSERT_TRUE(automation.startRecording(path));
     SceneRunner::instance().runFrames(3);
     automation.recordLine("down 1.00 2.00");
     automation.recordLine("up 1.00 2.00");
     SceneRunner::instance().runFrames(2);
     automation.recordLine("key 6");
-    automation.stopRecording();
+    EXPECT_TRUE(automation.stopRecording());
     automation.recordLine("move 5 5");  // not recording any more
     std::string text = readFile(path);
     EXPECT_EQ(text.substr(text.find('\n') + 1),
@@ -498,4 +502,88 @@ TEST(ApplicationRunTest, MalformedScriptExitsWithStatusTwoNamingTheLine) {
                           line.find("swipe 1 2 3 4") != std::string::npos);
     }
     EXPECT_TRUE(named);
+}
+
+// A replay script that cannot be read stops the run with status 2; an output that cannot be
+// written makes it end with status 1; each says why, naming the file.
+TEST(ApplicationRunTest, UnreadableScriptsAndUnwritableOutputsFailWithAMessage) {
+    TempDir dir;
+    writeFile(dir.file("script.txt"), "wait 1\n");
+    writeFile(dir.file("dumping.txt"), "wait 1\ndump " + dir.file("no/such/folder.json") + "\n");
+    std::filesystem::create_directory(dir.file("folder"));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"a folder as the script", {"--replay", dir.file("folder")}, 2, dir.file("folder")},
+        {"a missing script", {"--replay", dir.file("absent.txt")}, 2, dir.file("absent.txt")},
+        {"a dump line into a missing folder",
+         {"--replay", dir.file("dumping.txt")},
+         1,
+         dir.file("no/such/folder.json")},
+        {"the end dump into a folder",
+         {"--frames", "1", "--dump-state", dir.file("folder")},
+         1,
+         dir.file("folder")},
+        {"a screenshot into a missing folder",
+         {"--frames", "1", "--screenshot", dir.file("none/end.png")},
+         1,
+         dir.file("none/end.png")},
+        {"a recording into a missing folder",
+         {"--frames", "1", "--record", dir.file("none/rec.txt")},
+         1,
+         dir.file("none/rec.txt")},
+        {"all written",
+         {"--replay", dir.file("script.txt"), "--dump-state", dir.file("end.json")},
+         0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+        std::vector<std::string> args = {"--headless", "--data-dir", dir.file("data")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        TinyApp app;
+        const int status = runApp(app, args);
+        setLogSink(nullptr);
+        EXPECT_EQ(status, c.status);
+        bool named = c.named.empty();
+        for (const std::string& line : lines) {
+            named = named || line.find(c.named) != std::string::npos;
+        }
+        EXPECT_TRUE(named) << "no log line names " << c.named;
+    }
+}
+
+// The log file in the data folder has every line; the terminal only the warnings, unless
+// --verbose.
+TEST(ApplicationRunTest, TheLogFileHasEveryLineAndTheTerminalOnlyWarnings) {
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        TempDir dir;
+        std::vector<std::string> args = {"--headless", "--data-dir", dir.path, "--frames", "1"};
+        if (verbose) {
+            args.push_back("--verbose");
+        }
+        TinyApp app;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(runApp(app, args), 0);
+        logInfo("after the run: not in its log");
+        const std::string terminal = ::testing::internal::GetCapturedStderr();
+        const std::string file = readFile(dir.file(kLogFileName));
+        // A warning (the tiny screen's missing picture) and a note (the window opened).
+        EXPECT_NE(file.find("warning: Sprite: picture no_such_picture.png not found"),
+                  std::string::npos)
+            << file;
+        EXPECT_NE(file.find("SceneRunner: 768x1366 window"), std::string::npos) << file;
+        EXPECT_EQ(file.find("after the run"), std::string::npos);
+        EXPECT_NE(terminal.find("no_such_picture.png not found"), std::string::npos) << terminal;
+        EXPECT_EQ(terminal.find("SceneRunner: 768x1366 window") != std::string::npos, verbose)
+            << terminal;
+        setVerboseLog(false);
+    }
 }

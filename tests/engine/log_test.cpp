@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +55,64 @@ TEST_F(LogTest, CutKeepsWholeCharacters) {
         // Ends on a character boundary of the text.
         EXPECT_NE(static_cast<unsigned char>(text[kept.size()]) & 0xC0, 0x80) << shift;
     }
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class LogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dwlog-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+    }
+    void TearDown() override {
+        engine::closeLogFile();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+};
+
+// However long a session, the log takes at most two files' room, and the newest lines are there.
+TEST_F(LogFileTest, StaysBoundedAndKeepsTheNewestLines) {
+    const std::filesystem::path file = folder / "dotweave.log";
+    ASSERT_TRUE(engine::openLogFile(file.string()));
+    const std::string filler(1000, 'x');
+    for (int i = 0; i < 2000; ++i) {  // about four files' worth
+        engine::logInfo("line %d %s", i, filler.c_str());
+    }
+    engine::closeLogFile();
+    EXPECT_LE(std::filesystem::file_size(file), engine::kLongestLogFile);
+    EXPECT_LE(std::filesystem::file_size(folder / "dotweave.log.1"), engine::kLongestLogFile);
+    EXPECT_NE(readText(file).find("line 1999 x"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+
+    // A later session appends to what is there.
+    ASSERT_TRUE(engine::openLogFile(file.string()));
+    engine::log("next session");
+    engine::closeLogFile();
+    const std::string text = readText(file);
+    EXPECT_NE(text.find("line 1999 x"), std::string::npos);
+    EXPECT_NE(text.find("warning: next session"), std::string::npos);
+}
+
+// A log file that is a symlink is not followed: what it points to stays as it was.
+TEST_F(LogFileTest, RefusesASymlink) {
+    const std::filesystem::path outside = folder / "outside.txt";
+    std::ofstream(outside) << "keep me";
+    std::filesystem::create_symlink(outside, folder / "dotweave.log");
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    EXPECT_FALSE(engine::openLogFile((folder / "dotweave.log").string()));
+    engine::setLogSink(nullptr);
+    engine::logInfo("not for the outside file");
+    EXPECT_EQ(readText(outside), "keep me");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("symlink"), std::string::npos) << lines[0];
 }
 
 }  // namespace

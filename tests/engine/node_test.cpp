@@ -5,10 +5,16 @@
 #include <vector>
 
 #include "engine/actions.h"
+#include "engine/draw_node.h"
 #include "engine/headless.h"
+#include "engine/label.h"
 #include "engine/layer.h"
+#include "engine/menu.h"
 #include "engine/scene_runner.h"
+#include "engine/sprite.h"
+#include "engine/table_view.h"
 #include "scene_fixture.h"
+#include "support/node_kinds.h"
 
 using namespace engine;
 
@@ -57,6 +63,7 @@ public:
 class EnterCounter : public Node {
 public:
     static EnterCounter* create() { return createNode<EnterCounter>(); }
+    const char* kind() const override { return "EnterCounter"; }
     void onEnter() override {
         Node::onEnter();
         ++entered;
@@ -292,12 +299,24 @@ TEST_F(NodeReleaseTest, CleanupStopsTheWholeSubtreeAtOnceWithoutCleanupItPauses)
     parent->release();
 }
 
-TEST(NodeKindTest, KindNameIsTheClassNameWithoutNamespaces) {
+TEST(NodeKindTest, EveryEngineNodeNamesItsOwnClass) {
     startHeadless();
-    EXPECT_EQ(Node::create()->kindName(), "Node");
-    EXPECT_EQ(ColorLayer::create()->kindName(), "ColorLayer");
-    EXPECT_EQ(EnterCounter::create()->kindName(), "EnterCounter");
-    // A template keeps its arguments (the desktop's demangler spells them out).
-    EXPECT_EQ(Counted<Layer>::create()->kindName(), "Counted<engine::Layer>");
+    Node* nodes[] = {Node::create(),
+                     Layer::create(),
+                     ColorLayer::create(Rgba(0, 0, 0, 255)),
+                     Scene::create(),
+                     Sprite::create("no_such_picture.png"),
+                     ImageButton::create("no_such_picture.png", "no_such_picture.png"),
+                     Label::create("x", "Roboto-Regular.ttf", 12),
+                     DrawNode::create(),
+                     Menu::create({}),
+                     NodeButton::create(Layer::create(), Layer::create()),
+                     TableViewCell::create(),
+                     EnterCounter::create()};
+    for (Node* node : nodes) {
+        expectEveryNodeNamesItself(*node, runtimeClassName(*node));
+    }
+    // A class that does not name itself reports its base's name.
+    EXPECT_STREQ(Counted<Layer>::create()->kind(), "Layer");
     stopHeadless();
 }

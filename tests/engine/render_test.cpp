@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL_image.h>
+
 #include "engine/draw_node.h"
 #include "engine/files.h"
 #include "engine/headless.h"
@@ -17,6 +19,7 @@
 #include "engine/scene_runner.h"
 #include "engine/sprite.h"
 #include "engine/table_view.h"
+#include "support/kept_pictures.h"
 
 using namespace engine;
 
@@ -25,6 +28,25 @@ namespace {
 const std::string kPicture = DOTWEAVE_SOURCE_DIR "/tests/engine/data/quadrants.png";
 const std::string kGolden = DOTWEAVE_SOURCE_DIR "/tests/engine/golden/engine_scene.png";
 const char* kFont = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
+
+// A JPEG (no alpha channel) the size of the design frame, of smoothly changing colours.
+std::string writePhoto(const std::string& path) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 768, 1366, 24, SDL_PIXELFORMAT_RGB24);
+    if (surface == nullptr) {
+        return "";
+    }
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < surface->w; ++x) {
+            row[3 * x] = static_cast<Uint8>(40 + x * 180 / 768);
+            row[3 * x + 1] = static_cast<Uint8>(30 + y * 200 / 1366);
+            row[3 * x + 2] = static_cast<Uint8>(200 - y * 120 / 1366);
+        }
+    }
+    const bool written = IMG_SaveJPG(surface, path.c_str(), 95) == 0;
+    SDL_FreeSurface(surface);
+    return written ? path : "";
+}
 
 // The game's panel shape: four cubic corner arcs of n pieces, closed, centred on the origin.
 std::vector<Vec2> roundedRect(float w, float h, float r, int n) {
@@ -175,11 +197,10 @@ TEST_F(RenderTest, SmallSceneMatchesTheGoldenPicture) {
     Picture golden = readPicture(kGolden);
     ASSERT_EQ(golden.width, 768) << "missing golden " << kGolden;
     size_t different = countDifferentPixels(actual, golden, 8);
-    EXPECT_LE(different, actual.rgba.size() / 4 / 1000)
-        << different << " pixels differ; the picture is in " << shot;
     if (different > actual.rgba.size() / 4 / 1000) {
-        std::filesystem::copy_file(shot, std::string(DOTWEAVE_BINARY_DIR) + "/engine_scene.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+        ADD_FAILURE() << different << " pixels differ from " << kGolden
+                      << "; this run's picture is "
+                      << test_support::keepPicture(shot, "engine_scene.png");
     }
 }
 
@@ -264,14 +285,16 @@ TEST_F(RenderTest, ConsecutiveQuadsOfOneTextureGoOutInOneCall) {
 
 TEST_F(RenderTest, PictureWithoutAlphaCoversWhatIsBelowAndStillFades) {
     scene->addChild(ColorLayer::create({255, 255, 255, 255}));
-    auto* photo = Sprite::create("bg_1.jpg");  // a JPEG: no alpha channel
+    const std::string file = writePhoto(headlessDataDir() + "photo.jpg");
+    ASSERT_FALSE(file.empty()) << "cannot write a JPEG";
+    auto* photo = Sprite::create(file);
     ASSERT_EQ(photo->getContentSize(), Size(768, 1366));
     photo->setPosition(384, 683);
     scene->addChild(photo);
     Picture solid = screenshot();
     photo->setOpacity(100);
     Picture faded = screenshot();
-    Picture original = readPicture(Files::instance().fullPathForName("bg_1.jpg"));
+    Picture original = readPicture(file);
     ASSERT_EQ(original.width, 768);
     int wrongSolid = 0;
     int wrongFaded = 0;
@@ -428,8 +451,8 @@ TEST_F(RenderTest, PicturesDrawnAgainByANewRendererLookTheSame) {
 TEST_F(RenderTest, PictureWithoutSmallerCopiesIsNotReadAgainToBeDrawnSmall) {
     // A JPEG has no smaller copies (they need a transparent ground): drawn small after its
     // pixels were let go, it is drawn from the renderer's copy, its file left alone.
-    const std::string photo = headlessDataDir() + "photo.jpg";
-    std::filesystem::copy_file(Files::instance().fullPathForName("bg_1.jpg"), photo);
+    const std::string photo = writePhoto(headlessDataDir() + "photo.jpg");
+    ASSERT_FALSE(photo.empty()) << "cannot write a JPEG";
     auto* sprite = Sprite::create(photo);
     sprite->setPosition(384, 683);
     scene->addChild(sprite);

@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"more than 14 pairs", fifteenPairs(), "levelpack_9.txt", 0, 14},
         // Own size usable: the board keeps it even in a pack of another grid.
         DamagedCase{"cell past a 6x6 board", "6,1,0,36;0,36", "levelpack_0.txt", 0, 6}),
-    [](const ::testing::TestParamInfo<DamagedCase>& info) {
-        std::string name = info.param.what;
+    [](const ::testing::TestParamInfo<DamagedCase>& damaged) {
+        std::string name = damaged.param.what;
         for (char& c : name) {
             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         }

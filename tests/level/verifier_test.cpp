@@ -183,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    return join(l, false);
                                },
                                "level 3: a bridge level without bridges"}),
-    [](const ::testing::TestParamInfo<PackCase>& info) {
-        std::string name = info.param.what;
+    [](const ::testing::TestParamInfo<PackCase>& param) {
+        std::string name = param.param.what;
         for (char& ch : name) {
             ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         }

@@ -9,6 +9,7 @@
 #include "play/popup_panel.h"
 #include "play_fixture.h"
 #include "screens/rate_popup_layer.h"
+#include "support/kept_pictures.h"
 
 namespace playtest {
 namespace {
@@ -69,7 +70,7 @@ public:
     }
 
     void expectLooksAsRecorded(const std::string& name) {
-        const std::string actualPath = std::string(DOTWEAVE_BINARY_DIR) + "/" + name + ".png";
+        const std::string actualPath = engine::headlessDataDir() + name + ".png";
         const std::string goldenPath =
             std::string(DOTWEAVE_SOURCE_DIR) + "/tests/play/golden/" + name + ".png";
         ASSERT_TRUE(runner().screenshot(actualPath));
@@ -86,8 +87,12 @@ public:
         ASSERT_EQ(actual.width, golden.width);
         ASSERT_EQ(actual.height, golden.height);
         // Rasterisers differ at antialiased edges; a wrong piece changes thousands of pixels.
-        EXPECT_LE(differingPixels(actual, golden), actual.width * actual.height / 1000)
-            << "compare " << actualPath << " with " << goldenPath;
+        const int different = differingPixels(actual, golden);
+        if (different > actual.width * actual.height / 1000) {
+            ADD_FAILURE() << different << " pixels differ from " << goldenPath
+                          << "; this run's picture is "
+                          << test_support::keepPicture(actualPath, name + ".png");
+        }
     }
 };
 

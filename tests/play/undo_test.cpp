@@ -1,5 +1,6 @@
 // Undo on the play screen, by touches: every kind of stroke taken back to the exact pipes of the
-// dump taken before it, all the way to the start, and the button's look and limits.
+// dump taken before it, all the way to the start, a replay taken back, and the button's look
+// and limits.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -171,10 +172,13 @@ TEST_F(Undo, IsHalfSeenAndDoesNothingWhenThereIsNothingToTakeBack) {
     tap(overlayPanelPoint(1, 1));  // close
     ASSERT_FALSE(play()->isGamePaused());
 
-    // A restart begins a new history: the old screen's strokes cannot be taken back.
+    // A restart begins a new history: the restart itself can be taken back, to the whole
+    // board it left, but not the old screen's strokes one by one.
     tap(kReplayButton);
     frames(1);
     EXPECT_TRUE(pipes().empty());
+    tap(kUndoButton);
+    EXPECT_EQ(pipes(), drawn);
     expectUndoUsable(false);
 }
 
@@ -209,6 +213,66 @@ TEST_F(Undo, ASecondFingerOnUndoTakesBackTheStrokeInProgress) {
     EXPECT_EQ(playText("Move:"), "Move:2");
     tap(kUndoButton);
     EXPECT_TRUE(pipes().empty());
+}
+
+TEST_F(Undo, AReplayCanBeTakenBackToTheWholeBoardItLeft) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> strokes;
+        bool fromPause;  // the pause overlay's replay, else the play screen's
+    } cases[] = {
+        {"pipes drawn", {{0, 1, 2}, {20, 21, 22}}, false},
+        {"a pipe cut in its middle", {{0, 1, 2, 3}, {1}}, false},
+        {"a pipe crossed, its tail gone", {{0, 1, 2, 3}, {7, 2}}, false},
+        {"across the bridge, from the pause", {{10, 11, 12, 13, 14}, {7, 12, 17}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openFixture();
+        for (const std::vector<int>& stroke : c.strokes) {
+            drag(stroke);
+        }
+        frames(90);
+        const nlohmann::json before = boardDump();
+        const std::vector<std::string> looksBefore = looks();
+        if (c.fromPause) {
+            tap(kPauseButton);
+            tap(overlayPanelPoint(0.6f, 0.2f));
+        } else {
+            tap(kReplayButton);
+        }
+        frames(1);
+        ASSERT_TRUE(pipes().empty()) << "the replay kept the board";
+        EXPECT_EQ(playText("Move:"), "Move:0");
+        expectUndoUsable(true);
+
+        tap(kUndoButton);
+        EXPECT_EQ(pipes(), before["pipes"]);
+        EXPECT_EQ(looks(), looksBefore);
+        EXPECT_TRUE(testsupport::boardFaults(board()).empty());
+        // Moves and time start again with the new screen; the board before it is one step.
+        EXPECT_EQ(playText("Move:"), "Move:0");
+        EXPECT_EQ(playText("Time:"), "Time:000");
+        expectUndoUsable(false);
+    }
+}
+
+TEST_F(Undo, AReplayOfAnEmptyOrClearedBoardLeavesNothingToTakeBack) {
+    openFixture();
+    tap(kReplayButton);
+    frames(1);
+    expectUndoUsable(false);
+    // Cleared: the overlay's replay starts a board of its own.
+    settings().setBool("Rated", true);
+    for (const std::vector<int>& path : solution()) {
+        drag(path);
+    }
+    frames(30);
+    ASSERT_NE(overlay<GameFinishLayer>(), nullptr);
+    tap(overlayPanelPoint(0.5f, 0.2f));
+    frames(1);
+    ASSERT_EQ(overlay<GameFinishLayer>(), nullptr);
+    expectUndoUsable(false);
 }
 
 }  // namespace

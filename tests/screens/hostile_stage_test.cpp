@@ -181,6 +181,29 @@ TEST_F(HostileStageTest, LinksAreRefusedAndTheirTargetsUntouched) {
     EXPECT_EQ(readBytes(outside / "wal"), "");
 }
 
+// Records of the journal that no play of the shipped levels can give (no such level, fewer
+// moves than the level has pairs) never reach the database; a real one does.
+TEST_F(HostileStageTest, JournalRecordsNoPlayCanGiveAreRejected) {
+    start();
+    endProcess();
+    PendingRecords& journal = PendingRecords::instance();
+    journal.open((dataDir() / PendingRecords::kFileName).string());
+    journal.add({0, 0, 99999, 40, 40});  // past the pack's last level
+    journal.add({0, 0, 1, 1, 40});       // one move for a level of several pairs
+    journal.add({0, 0, 2, 30, 40});
+    ASSERT_TRUE(journal.save());
+    journal.close();
+
+    start();
+    EXPECT_TRUE(DataHelper::LevelComplate(0, 0, 2));
+    EXPECT_FALSE(DataHelper::LevelComplate(0, 0, 99999));
+    EXPECT_FALSE(DataHelper::LevelComplate(0, 0, 1));
+    std::string rejected = readBytes(
+        dataDir() / (std::string(PendingRecords::kFileName) + PendingRecords::kRejectedSuffix));
+    EXPECT_NE(rejected.find("0 0 99999 40 40"), std::string::npos) << rejected;
+    EXPECT_NE(rejected.find("0 0 1 1 40"), std::string::npos) << rejected;
+}
+
 // A dangling link in the lock file's place is never followed; the folder itself stays locked.
 TEST_F(HostileStageTest, LinkedLockFileStillLocksTheFolder) {
     const fs::path target = root_ / "made-outside";

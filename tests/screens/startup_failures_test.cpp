@@ -339,8 +339,8 @@ TEST_F(StartupFailureTest, BitFlippedStageLosesNoClearedLevel) {
             EXPECT_TRUE(loggedPart(" records saved from ")) << logText();
         }
         strangers += static_cast<int>(expectEveryClearKept(stage(), hit));
-        bool whole = false;
-        auto stored = storedRecords(stage(), whole);
+        bool readWhole = false;
+        auto stored = storedRecords(stage(), readWhole);
         for (const ProgressRecord::Key& key : hit) {
             auto [mode, grid, level] = key;
             const ProgressRecord* played = cleared_.find(mode, grid, level);

@@ -319,14 +319,17 @@ TEST_F(StartupTest, RealRestartKeepsProgressAndTheSoundSwitch) {
         return nlohmann::json::parse(readBytes(root_ / (name + ".json")), nullptr, false);
     };
 
+    // What the game logs is in the data folder's log file; both starts write to it.
     nlohmann::json first = run(" --replay " + (root_ / "sound-off.replay").string(), "first");
-    EXPECT_NE(readBytes(root_ / "first.log").find("dest example open"), std::string::npos);
+    const std::string firstLog = readBytes(folder / "dotweave.log");
+    EXPECT_NE(firstLog.find("dest example open"), std::string::npos);
     {
         SQLiteHelper progress((folder / "stage").string());
         recordProgress();
     }
     nlohmann::json second = run("", "second");
-    EXPECT_EQ(readBytes(root_ / "second.log").find("dest example"), std::string::npos);
+    EXPECT_EQ(readBytes(folder / "dotweave.log").find("dest example", firstLog.size()),
+              std::string::npos);
     ASSERT_TRUE(second.is_object());
     EXPECT_EQ(second["scene"], "MainMenuScene");
     EXPECT_EQ(second["settings"]["Sound_On"], false);

@@ -18,6 +18,7 @@ import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, r
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {gunzipSync, gzipSync} from 'node:zlib';
 
 import {Browser} from './cdp.mjs';
 import {anyFailed, check, finish} from './checks.mjs';
@@ -305,6 +306,15 @@ function siteList(dir) {
   return JSON.parse(/<script type="application\/json" id="site">(.*?)<\/script>/s.exec(page)[1]);
 }
 
+// The service worker's cache of a build of the site served at the host's root.
+const cacheName = (build) => `dotweave:/:${build}`;
+
+// The first 12 hex digits of the SHA-256 of a file's plain bytes, as file names carry them.
+const hashOf = (bytes) => createHash('sha256').update(bytes).digest('hex').slice(0, 12);
+
+// The requests the server answered, while `log` is set (by path, query and all).
+let serverLog = null;
+
 // The sizes the site build gave: the whole site, and what must arrive before the game starts.
 function siteSizes() {
   let whole = 0;
@@ -432,13 +442,19 @@ async function damagedBundles(browser, origin, liveDir) {
         'a bundle the host cut short is refused, and the game goes on');
     await game.page.close();
 
+    // A first visit cut off half way: the page says what it waits for, and once the file
+    // comes whole the game starts, on the same page.
     cut(site.bundles[0].file);
     game = await openPhone(browser, true);
     await game.page.send('Page.navigate', {url: `${origin}/`});
     const said = await game.until(`(document.querySelector('#loading p') || {}).textContent !== 'Loading…' &&
         document.querySelector('#loading p').textContent`, 'a message');
-    check(/could not be loaded/.test(said) && !game.page.console.some((line) => /^exception/.test(line)),
-        `without its first bundle the page says so and nothing breaks ("${said}")`);
+    check(/Waiting for the network: the first screens/.test(said) && !game.page.console.some((line) => /^exception/.test(line)),
+        `without its first bundle the page says what it waits for and nothing breaks ("${said}")`);
+    writeFileSync(path.join(liveDir, site.bundles[0].file), kept.get(site.bundles[0].file));
+    await game.page.evaluate(`window.dispatchEvent(new Event('online'))`);
+    await game.waitForScene('MainMenuScene', 40000);
+    check(true, 'once its first bundle comes whole, the cut-off first visit starts the game');
     await game.page.close();
   } catch (error) {
     check(false, `damaged bundles: ${error.message}`);
@@ -446,6 +462,213 @@ async function damagedBundles(browser, origin, liveDir) {
     for (const [file, bytes] of kept) {
       writeFileSync(path.join(liveDir, file), bytes);
     }
+  }
+}
+
+// The site unpacked at the host's root beside another page: with the worker in charge, that
+// page and a missing one are the host's, not the game.
+async function otherPagesLoadThemselves(browser, liveDir, url) {
+  writeFileSync(path.join(liveDir, 'other.html'), '<!doctype html><title>Other page</title><p>another page');
+  const tab = await openPhone(browser, false);
+  try {
+    const origin = new URL(url).origin;
+    for (const [address, expected] of [['/other.html', 'Other page'], ['/missing.html', '']]) {
+      const loaded = tab.page.nextEvent('Page.loadEventFired');
+      await tab.page.send('Page.navigate', {url: origin + address});
+      await loaded;
+      const title = await tab.page.evaluate('document.title');
+      check(title === expected,
+          `${address} at the site's root loads as the host serves it, not the game ("${title}")`);
+    }
+  } catch (error) {
+    check(false, `the other pages of the site: ${error.message}`);
+  } finally {
+    await tab.page.close();
+    rmSync(path.join(liveDir, 'other.html'), {force: true});
+  }
+}
+
+// The kept program and first bundle damaged on the disk: the next load heals both.
+async function damagedCacheHeals(game, liveDir, build) {
+  const site = siteList(liveDir);
+  const damaged = [site.program.wasm.file, site.bundles[0].file];
+  await game.page.evaluate(`caches.open(${JSON.stringify(cacheName(build))}).then(async (cache) => {
+    for (const file of ${JSON.stringify(damaged)}) {
+      const bytes = new Uint8Array(await (await cache.match(file)).arrayBuffer());
+      bytes[bytes.length >> 1] ^= 0x55;
+      await cache.put(file, new Response(bytes));
+    }
+    return true;
+  })`);
+  const loaded = game.page.nextEvent('Page.loadEventFired');
+  await game.page.send('Page.reload');
+  await loaded;
+  await game.waitForScene('MainMenuScene');
+  const sizes = await game.page.evaluate(`caches.open(${JSON.stringify(cacheName(build))}).then((cache) =>
+    Promise.all(${JSON.stringify(damaged)}.map(async (file) =>
+      new Uint8Array(await (await cache.match(file)).arrayBuffer()))))
+    .then((all) => all.map((bytes) => Array.from(bytes.subarray((bytes.length >> 1) - 2, (bytes.length >> 1) + 2))))`);
+  const whole = damaged.map((file) => {
+    const bytes = readFileSync(path.join(liveDir, file));
+    return Array.from(bytes.subarray((bytes.length >> 1) - 2, (bytes.length >> 1) + 2));
+  });
+  check(JSON.stringify(sizes) === JSON.stringify(whole),
+      'a damaged kept program and first bundle: the next load starts the game and the cache holds whole copies');
+}
+
+// Two tabs of one browser: the second says the game is open in another tab and saves nothing;
+// the first's clear is what every later tab sees. Taking over stops the first's saves.
+async function twoTabs(browser, url) {
+  const context = await browser.newContext();
+  const open = async () => {
+    const page = await browser.newPage(context);
+    await page.send('Page.enable');
+    await page.send('Runtime.enable');
+    await page.send('Network.enable');
+    await page.send('Emulation.setDeviceMetricsOverride', {width: kPhone.width, height: kPhone.height,
+      deviceScaleFactor: kPhone.scale, mobile: true});
+    await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+    const tab = new Game(page, kPhone);
+    await page.send('Page.navigate', {url});
+    return tab;
+  };
+  const tabs = [];
+  try {
+    const first = await open();
+    tabs.push(first);
+    await first.waitForScene('MainMenuScene');
+    const second = await open();
+    tabs.push(second);
+    const said = await second.until(`document.querySelector('#loading .take-over') &&
+        document.querySelector('#loading p').textContent`, 'the other-tab notice');
+    check(said === 'DotWeave is open in another tab' && !(await second.page.evaluate('!!window.Module.calledRun')),
+        `a second tab says the game is open in another tab and runs nothing ("${said}")`);
+
+    // A tab in the background draws no frames: each is brought to the front to be played.
+    await first.page.send('Page.bringToFront');
+    await first.openFirstLevel(5);
+    await first.solve(firstLevel(pack5File));
+    await first.frames(60);
+    await first.until('Module.dotweaveSyncsDone > 0 && !Module.dotweaveSyncBusy && !Module.dotweaveSyncAgain',
+        'the first tab\'s save', 20);
+
+    await second.page.send('Page.bringToFront');
+    const loaded = second.page.nextEvent('Page.loadEventFired');
+    await second.page.evaluate(`document.querySelector('#loading .take-over').click()`);
+    await loaded;
+    await second.waitForScene('MainMenuScene');
+    await first.until('Module.dotweaveOwnsSaves === false', 'the first tab letting go', 10);
+    await first.page.send('Page.bringToFront');
+    await first.until(`!document.getElementById('notice').hidden`, 'the first tab\'s notice', 10);
+    await second.page.send('Page.bringToFront');
+    const firstSays = await first.page.evaluate(`document.getElementById('notice').textContent`);
+    check(/open in another tab/.test(firstSays) && await first.page.evaluate('Module.dotweaveStorageState()') === 2,
+        `taking over stops the first tab's saves, and it says so ("${firstSays}")`);
+    await second.tap(kPlayButton);
+    await second.frames(30);
+    await second.tap(kClassicRow);
+    await second.frames(30);
+    const counts = (await second.state()).nodes.filter((node) => node.kind === 'Label' && /^[0-9]+\/[0-9]+$/.test(node.text || ''));
+    check(counts.length > 0 && counts[0].text.startsWith('1/'),
+        `the tab that took over sees the first tab's clear (${counts[0] && counts[0].text})`);
+  } catch (error) {
+    check(false, `two tabs: ${error.message}`);
+    for (const tab of tabs) {
+      console.log('a tab said:\n  ' + tab.page.console.slice(-15).join('\n  '));
+    }
+  } finally {
+    for (const tab of tabs) {
+      await tab.page.close().catch(() => {});
+    }
+  }
+}
+
+// Storage full: a clear that cannot be saved is kept trying; the menu says progress is not
+// being saved; once there is room again the clear is saved and survives a reload. (Headless
+// Chromium's quota override limits its caches but lets small IndexedDB writes through, so
+// IndexedDB is made to refuse every write as a full store does.)
+async function fullStorage(browser, url) {
+  const game = await openPhone(browser, true);
+  const page = game.page;
+  try {
+    await page.send('Page.navigate', {url});
+    await game.waitForScene('MainMenuScene');
+    await game.until('!Module.dotweaveSyncBusy && !Module.dotweaveSyncAgain', 'the first saves', 20);
+    await page.evaluate(`(() => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        if (window.storageFull) {
+          throw new DOMException('Quota exceeded.', 'QuotaExceededError');
+        }
+        return put.apply(this, args);
+      };
+      window.storageFull = true;
+      return true;
+    })()`);
+    // The sound switch on the menu is a write: it cannot be saved, and the menu says so.
+    await game.tap([708, 60]);
+    await game.until('Module.dotweaveSaveFailing', 'a failed save', 20);
+    await game.frames(45);
+    const notice = (await game.state()).nodes.find((node) => node.kind === 'Label' && /not being saved/.test(node.text || ''));
+    check(!!notice, `with the storage full the main menu says progress is not being saved (${notice && notice.text})`);
+    await game.openFirstLevel(5);
+    await game.solve(firstLevel(pack5File));
+    await game.frames(60);
+    check(await game.page.evaluate('Module.dotweaveSaveFailing'), 'the clear cannot be saved either, and is tried again');
+    await page.evaluate('window.storageFull = false');
+    await game.until('!Module.dotweaveSaveFailing && !Module.dotweaveSyncBusy', 'a save once there is room', 60);
+    const loaded = page.nextEvent('Page.loadEventFired');
+    await page.send('Page.reload');
+    await loaded;
+    await game.waitForScene('MainMenuScene');
+    await game.tap(kPlayButton);
+    await game.frames(30);
+    await game.tap(kClassicRow);
+    await game.frames(30);
+    const counts = (await game.state()).nodes.filter((node) => node.kind === 'Label' && /^[0-9]+\/[0-9]+$/.test(node.text || ''));
+    check(counts.length > 0 && counts[0].text.startsWith('1/'),
+        `once there is room the clear is saved, and a reload still has it (${counts[0] && counts[0].text})`);
+  } catch (error) {
+    check(false, `full storage: ${error.message}`);
+    console.log('the page said:\n  ' + page.console.slice(-20).join('\n  '));
+  } finally {
+    await page.close();
+  }
+}
+
+// The network lost 0.4 s after the main menu, while the background files still come: the
+// level's screen says it waits for the network, and fills in once the network is back.
+async function networkComesAndGoes(browser, url) {
+  const game = await openPhone(browser, true);
+  const page = game.page;
+  try {
+    await page.send('Network.emulateNetworkConditions', kSlowNetwork);
+    await page.send('Page.navigate', {url});
+    await game.waitForScene('MainMenuScene', 60000);
+    await sleep(400);
+    await page.send('Network.emulateNetworkConditions', kNoNetwork);
+    const steps = [[kPlayButton, 'ModeSelectScene'], [kClassicRow, 'StageSelectScene'],
+      [kGridRows[5], 'LevelSelectScene'], [kFirstLevel, 'GamePlayScene']];
+    for (const [point, scene] of steps) {
+      await game.frames(2);
+      await game.tap(point);
+      await game.waitForScene(scene);
+    }
+    const waiting = await game.page.evaluate('Module._dotweave_pictures_waiting()');
+    const said = await game.until(`!document.getElementById('notice').hidden &&
+        document.getElementById('notice').textContent`, 'the waiting notice', 20);
+    check(waiting > 0 && /Waiting for the network/.test(said),
+        `offline, the level's screen says it waits for the network (${waiting} pictures missing: "${said}")`);
+    await page.send('Network.emulateNetworkConditions', kFullNetwork);
+    await game.until('Module._dotweave_pictures_waiting() === 0', 'the missing pictures', 60);
+    await game.until(`document.getElementById('notice').hidden`, 'the notice going', 10);
+    await game.until(`navigator.serviceWorker.getRegistration().then((r) => !!r)`, 'the worker registered', 60);
+    check(true, 'once the network is back the level fills in, nothing stays missing, and the worker is registered');
+  } catch (error) {
+    check(false, `a network that comes and goes: ${error.message}`);
+    console.log('the page said:\n  ' + page.console.slice(-20).join('\n  '));
+  } finally {
+    await page.close();
   }
 }
 
@@ -543,11 +766,13 @@ async function run(browser, url, liveDir, viewport) {
     const kept = await page.evaluate(`caches.keys().then(async (names) => ({names, files:
         names.length === 1 ? (await (await caches.open(names[0])).keys()).length : 0}))`);
     const siteFiles = readdirSync(liveDir).length - 1;  // all but the worker itself
-    check(kept.names.length === 1 && kept.names[0] === `dotweave-${build}` && kept.files === siteFiles,
+    check(kept.names.length === 1 && kept.names[0] === cacheName(build) && kept.files === siteFiles,
         `the service worker controls the page, with the build's ${siteFiles} files in its cache (${JSON.stringify(kept)})`);
     const {installabilityErrors} = await page.send('Page.getInstallabilityErrors');
     check(installabilityErrors.length === 0,
         `the site can be installed (installability errors: ${JSON.stringify(installabilityErrors)})`);
+    await otherPagesLoadThemselves(browser, liveDir, url);
+    await damagedCacheHeals(game, liveDir, build);
 
     // A closed tab: the page loads afresh (from the service worker) and must find the progress
     // in IndexedDB.
@@ -648,20 +873,49 @@ async function run(browser, url, liveDir, viewport) {
 // cache is gone. Resolves to the new start's tab.
 async function newBuildReplacesTheOld(browser, game, liveDir, build, url) {
   const next = createHash('sha256').update(`${build} next`).digest('hex').slice(0, 12);
-  for (const file of ['index.html', 'sw.js']) {
-    const text = readFileSync(path.join(liveDir, file), 'utf8');
-    writeFileSync(path.join(liveDir, file), text.split(build).join(next));
-  }
+  // The new build changes one bundle (one byte of its last picture): a file of a new name.
+  const noel = siteList(liveDir).bundles.find((bundle) => bundle.name === 'Noel');
+  const plain = gunzipSync(readFileSync(path.join(liveDir, noel.file)));
+  plain[plain.length - 1] ^= 1;
+  const noelHash = hashOf(plain);
+  const noelFile = `Noel.${noelHash}.bin`;
+  writeFileSync(path.join(liveDir, noelFile), gzipSync(plain));
+  const page = readFileSync(path.join(liveDir, 'index.html'), 'utf8').split(noel.file).join(noelFile).split(build).join(next);
+  writeFileSync(path.join(liveDir, 'index.html'), page);
+  const worker = readFileSync(path.join(liveDir, 'sw.js'), 'utf8');
+  const files = JSON.parse(/const kFiles = (\{.*?\});/.exec(worker)[1]);
+  delete files[noel.file];
+  files[noelFile] = noelHash;
+  files['index.html'] = hashOf(Buffer.from(page));
+  writeFileSync(path.join(liveDir, 'sw.js'), worker.replace(/const kFiles = \{.*?\};/, `const kFiles = ${JSON.stringify(files)};`).split(build).join(next));
+  serverLog = [];
   await game.page.evaluate(`navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => true)`);
   await game.until(`navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)`, 'the new build\'s worker');
+  const fetchedFiles = serverLog.map((address) => address.replace(/^\//, '').replace(/\?.*$/, ''));
+  serverLog = null;
+  check(fetchedFiles.every((file) => ['sw.js', 'index.html', noelFile].includes(file)) && fetchedFiles.includes(noelFile),
+      `an update that changes one file fetches only the new names (${JSON.stringify(fetchedFiles)})`);
   check(await game.build() === build, 'while the new build is being kept, the open page goes on with its own');
   await game.page.close();
   const started = await openPhone(browser, false);
   await started.page.send('Page.navigate', {url});
-  await started.waitForScene('MainMenuScene');
-  const names = await started.page.evaluate('caches.keys()');
-  const now = await started.build();
-  check(now === next && names.length === 1 && names[0] === `dotweave-${next}`,
+  // The new worker takes over and the old build's cache goes in their own time: on a busy
+  // machine that may come after a first screen, and the page then loads again.
+  let names = [];
+  let now = null;
+  for (const end = Date.now() + 30000; Date.now() < end; await sleep(200)) {
+    try {
+      await started.waitForScene('MainMenuScene');
+      names = await started.page.evaluate('caches.keys()');
+      now = await started.build();
+      if (now === next && names.length === 1) {
+        break;
+      }
+    } catch {
+      // the page is loading again
+    }
+  }
+  check(now === next && names.length === 1 && names[0] === cacheName(next),
       `at the next start the new build runs (${now}), and its cache alone is left (${JSON.stringify(names)})`);
   return started;
 }
@@ -670,6 +924,11 @@ async function newBuildReplacesTheOld(browser, game, liveDir, build, url) {
 const liveDir = mkdtempSync(path.join(tmpdir(), 'dotweave-site-'));
 cpSync(siteDir, liveDir, {recursive: true});
 const server = await serve(liveDir, '127.0.0.1', 0);
+server.on('request', (request) => {
+  if (serverLog) {
+    serverLog.push(request.url);
+  }
+});
 const origin = `http://127.0.0.1:${server.address().port}`;
 const browser = await Browser.launch(process.env.DOTWEAVE_CHROMIUM || 'chromium');
 let slow = {};
@@ -677,6 +936,9 @@ let figures = {};
 try {
   slow = await slowNetworkRun(browser, `${origin}/`);
   await damagedBundles(browser, origin, liveDir);
+  await twoTabs(browser, `${origin}/index.html?seed=1&fixed`);
+  await fullStorage(browser, `${origin}/index.html?seed=1&fixed`);
+  await networkComesAndGoes(browser, `${origin}/`);
   for (const viewport of kViewports) {
     const seen = await run(browser, `${origin}/index.html?seed=1&fixed`, liveDir, viewport);
     if (viewport.full) {

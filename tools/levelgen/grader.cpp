@@ -170,10 +170,10 @@ private:
 
 }  // namespace
 
-int GradeReport::work(int tier) const {
+int GradeReport::work(int ofTier) const {
     int total = 0;
     for (int rule = 0; rule < kRuleCount; ++rule) {
-        total += tierOf(static_cast<Rule>(rule)) == tier ? steps[rule] : 0;
+        total += tierOf(static_cast<Rule>(rule)) == ofTier ? steps[rule] : 0;
     }
     return total;
 }

@@ -37,7 +37,7 @@ struct GradeReport {
 
     bool solved() const { return tier > 0; }
     // Steps taken by the rules of one tier (1 to 3).
-    int work(int tier) const;
+    int work(int ofTier) const;
 };
 
 struct GradeOptions {

@@ -21,10 +21,10 @@ bool RegionRules::apply(DeductionBoard& board) {
     const ColourSet changed = board.takeChangedColours();
     for (int pair = 0; pair < layout_.pairs() && !board.contradiction(); ++pair) {
         if (changed & colourBit(pair)) {
-            const std::array<int, kRuleCount> before = board.work();
+            const std::array<int, kRuleCount> workBefore = board.work();
             routesOfPair(board, pair);
             for (Rule rule : {Rule::Reach, Rule::DeadEnd, Rule::Bottleneck}) {
-                if (board.work()[static_cast<int>(rule)] != before[static_cast<int>(rule)]) {
+                if (board.work()[static_cast<int>(rule)] != workBefore[static_cast<int>(rule)]) {
                     board.countFinding(rule);
                 }
             }

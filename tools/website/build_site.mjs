@@ -80,10 +80,15 @@ const shrinker = new Shrinker({cacheDir: options.cache, pngquant: options.pngqua
   jobs: Number(options.jobs || 4)});
 
 const files = new Map();  // site file name -> bytes
+// The hash of each file's plain bytes (unpacked where it travels gzip-compressed): the service
+// worker checks every copy against it. A hashed file's name carries the same hash.
+const plainHashes = new Map();
 async function addHashed(stem, bytes) {
   const packed = await shrinker.gzip(bytes);
-  const name = `${stem}.${hashOf(packed)}.bin`;
+  const hash = hashOf(bytes);
+  const name = `${stem}.${hash}.bin`;
   files.set(name, packed);
+  plainHashes.set(name, hash);
   return {file: name, size: packed.length};
 }
 const pageDir = options.page;
@@ -126,7 +131,8 @@ const webManifest = {
   name: 'DotWeave',
   short_name: 'DotWeave',
   description: kDescription,
-  id: './',
+  // No id: the app's identity is then its start address, this folder, so that two copies of
+  // the game on one host are two apps.
   start_url: './',
   scope: './',
   display: 'standalone',
@@ -170,7 +176,8 @@ files.set('index.html', Buffer.from(fill(pageTemplate, {
   SITE: JSON.stringify(site).replace(/</g, '\\u003c'),
   BOOT: boot.trim(),
 })));
-const cached = [...files.keys()].sort();
+const cached = Object.fromEntries([...files.keys()].sort().map((name) =>
+  [name, plainHashes.get(name) || hashOf(files.get(name))]));
 files.set('sw.js', Buffer.from(fill(workerTemplate, {BUILD: build, FILES: JSON.stringify(cached)})));
 
 // Written beside the old site, then swapped in: a server never sees half a site.

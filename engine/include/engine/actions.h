@@ -18,11 +18,9 @@ public:
     // Advances by dt seconds.
     virtual void step(float dt) = 0;
     virtual bool isDone() const = 0;
-    Node* getTarget() const { return target_; }
     // Stopped while running (stopAction, removal with clean-up): a sequence or a repeat then
     // goes no further, even when a call inside it did the stopping.
     virtual void stop() { stopped_ = true; }
-    bool isStopped() const { return stopped_; }
 
 protected:
     Node* target_ = nullptr;

@@ -1,9 +1,14 @@
 // Application: the game's entry points, called by the engine at four moments.
 #pragma once
 
+#include <vector>
+
 #include "engine/context_attributes.h"
 
 namespace engine {
+
+struct AutomationOptions;
+struct ReplayCommand;
 
 class Application {
 public:
@@ -23,11 +28,15 @@ public:
 
     // Parses the automation options, locks the data folder, opens files, settings and audio,
     // calls the four moments and runs the frame loop until the game ends. Returns the process
-    // exit status: 0, 1 (the launch failed), 2 (a bad option or replay script) or 3 (another
-    // copy of the game holds the data folder).
+    // exit status: 0, 1 (the launch failed, or an output asked for could not be written), 2 (a
+    // bad option or replay script) or 3 (another copy of the game holds the data folder).
     int run(int argc, char** argv);
 
     static constexpr int kExitFolderInUse = 3;
+
+private:
+    // The part of run() done while the data folder is locked and its log open.
+    int runLocked(const AutomationOptions& options, const std::vector<ReplayCommand>& script);
 };
 
 }  // namespace engine

@@ -15,7 +15,8 @@ struct AutomationOptions {
     // Every frame advances one frame interval whatever the clock says (as headless runs do),
     // with a window and sound: runs that must repeat exactly, such as the browser test's.
     bool fixedFrameTime = false;
-    bool help = false;  // --help: list the options and stop
+    bool help = false;     // --help: list the options and stop
+    bool verbose = false;  // --verbose: the terminal shows every log line, not only warnings
     std::string replayFile;
     std::string recordFile;
     std::string dumpStateFile;
@@ -32,10 +33,15 @@ struct AutomationOptions {
 
 // Parses argv; on an unknown option, a missing or a malformed value returns nullopt and sets
 // `error` to a message naming it.
-std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv, std::string& error);
+[[nodiscard]] std::optional<AutomationOptions> parseAutomationOptions(int argc, char** argv,
+                                                                      std::string& error);
 
-// What --help prints: every option, one line each, and the exit statuses.
-std::string automationHelp();
+// What --help prints: every option, one line each, the exit statuses and where the log file
+// `logFile` is.
+std::string automationHelp(const std::string& logFile);
+
+// The longest `wait` of a replay script: an hour of play at 60 frames a second.
+inline constexpr int kLongestReplayWait = 60 * 60 * 60;
 
 // One line of a replay script.
 struct ReplayCommand {
@@ -50,8 +56,8 @@ struct ReplayCommand {
 
 // Parses a whole script; on the first unknown or malformed line returns nullopt and sets
 // `error` to a message naming the line.
-std::optional<std::vector<ReplayCommand>> parseReplayScript(const std::string& text,
-                                                            std::string& error);
+[[nodiscard]] std::optional<std::vector<ReplayCommand>> parseReplayScript(const std::string& text,
+                                                                          std::string& error);
 
 class Automation {
 public:
@@ -61,16 +67,19 @@ public:
     void setBoardDumper(std::function<std::string()> dumper) { boardDumper_ = std::move(dumper); }
     // The whole state dump of the running scene as JSON.
     std::string stateDumpJson() const;
-    bool writeStateDump(const std::string& path) const;
+    [[nodiscard]] bool writeStateDump(const std::string& path) const;
 
-    // Recording: every input event of a real session is appended to the file.
-    void startRecording(const std::string& path);
+    // Recording: every input event of a real session is appended to the file. False when
+    // the file cannot be written (at the start, or for any line since).
+    [[nodiscard]] bool startRecording(const std::string& path);
     void recordLine(const std::string& line);
-    void stopRecording();
+    // False when a line could not be written.
+    [[nodiscard]] bool stopRecording();
 
 private:
     std::function<std::string()> boardDumper_;
     std::string recordPath_;
+    bool recordFailed_ = false;
     // The frame of the last line recorded; -1 before the first frame.
     long lastRecordFrame_ = -1;
 };

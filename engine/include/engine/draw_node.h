@@ -9,6 +9,7 @@ namespace engine {
 
 class DrawNode : public Node {
 public:
+    const char* kind() const override { return "DrawNode"; }
     static DrawNode* create(float defaultLineWidth = 2) {
         return createNode<DrawNode>(defaultLineWidth);
     }

@@ -53,7 +53,6 @@ public:
     enum class Type { SingleTouch, MultiTouch, Key, Wheel };
     explicit EventListener(Type type) : type_(type) {}
     Type getType() const { return type_; }
-    Node* getNode() const { return node_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 

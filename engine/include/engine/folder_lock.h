@@ -23,7 +23,7 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     // `folder` ends with '/'. A folder held elsewhere is left exactly as it was.
-    Result take(const std::string& folder);
+    [[nodiscard]] Result take(const std::string& folder);
     void release();
     bool held() const { return folderDescriptor_ >= 0; }
     const std::string& error() const { return error_; }

@@ -13,6 +13,7 @@ struct Texture;
 
 class Label : public Node {
 public:
+    const char* kind() const override { return "Label"; }
     // font is a file name found through the search paths ("Roboto-Regular.ttf").
     // dimensions (0, 0) means no fixed text box: the content size is the text's size.
     static Label* create(const std::string& text, const std::string& font, float size,

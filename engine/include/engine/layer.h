@@ -8,6 +8,7 @@ namespace engine {
 // A window-sized node placed by its lower-left corner; rotates and scales about its centre.
 class Layer : public Node {
 public:
+    const char* kind() const override { return "Layer"; }
     static Layer* create() { return createNode<Layer>(); }
     bool init() override;
 };
@@ -16,6 +17,7 @@ public:
 // fills the whole window, the bands beside the frame too.
 class ColorLayer : public Layer {
 public:
+    const char* kind() const override { return "ColorLayer"; }
     static ColorLayer* create() { return createNode<ColorLayer>(); }
     static ColorLayer* create(Rgba color) { return createNode<ColorLayer>(color); }
     static ColorLayer* create(Rgba color, float width, float height) {
@@ -35,6 +37,7 @@ public:
 // for it is laid out in that frame, which keeps its shape until the scene is replaced.
 class Scene : public Node {
 public:
+    const char* kind() const override { return "Scene"; }
     static Scene* create() { return createNode<Scene>(false); }
     // A screen whose layout cannot grow taller keeps the design frame on every window; a
     // taller window then shows it whole with bands above and below.

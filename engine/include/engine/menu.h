@@ -15,6 +15,7 @@ class Touch;
 // A button: fires its callback when a touch that began on it ends on it.
 class MenuItem : public Node {
 public:
+    const char* kind() const override { return "MenuItem"; }
     using Callback = std::function<void(Node* sender)>;
 
     bool init() override;
@@ -40,6 +41,7 @@ private:
 // A button made of two nodes: the normal look and the pressed look (either may be any node).
 class NodeButton : public MenuItem {
 public:
+    const char* kind() const override { return "NodeButton"; }
     static NodeButton* create(Node* normal, Node* pressed, Callback callback = nullptr) {
         return createNode<NodeButton>(normal, pressed, std::move(callback));
     }
@@ -60,6 +62,7 @@ private:
 // A button from two picture files.
 class ImageButton : public NodeButton {
 public:
+    const char* kind() const override { return "ImageButton"; }
     static ImageButton* create(const std::string& normalFile, const std::string& pressedFile,
                                Callback callback = nullptr) {
         return createNode<ImageButton>(normalFile, pressedFile, std::move(callback));
@@ -72,13 +75,13 @@ public:
 // claims every touch that begins on one of its enabled, visible items.
 class Menu : public Layer {
 public:
+    const char* kind() const override { return "Menu"; }
     static Menu* create(const std::vector<MenuItem*>& items = {}) {
         return createNode<Menu>(items);
     }
     bool init() override;
     bool init(const std::vector<MenuItem*>& items);
     void addItem(MenuItem* item) { addChild(item); }
-    MenuItem* getSelectedItem() const { return selectedItem_; }
     // A modal menu cancels every touch that is down when it enters the running scene: a
     // button it covers must not fire for a finger that pressed it before.
     void setModal(bool modal) { modal_ = modal; }

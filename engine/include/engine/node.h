@@ -138,8 +138,9 @@ public:
         (void)transform;
     }
 
-    // Class name as reported by state dumps ("Sprite", "GameLayer", ...).
-    std::string kindName() const;
+    // The class name state dumps report ("Sprite", "GameLayer", ...). Every node class names
+    // itself; one that does not reports its base's name.
+    virtual const char* kind() const { return "Node"; }
 
 private:
     void sortChildren() const;

@@ -30,7 +30,7 @@ public:
     // Opens the window (hidden and offscreen when headless), resizable. Its size is the one
     // set with setViewSize() if any; else a headless window is the design frame's size and a
     // desktop one a phone's portrait shape that fits the screen. False when no view can be had.
-    bool createView(const std::string& title);
+    [[nodiscard]] bool createView(const std::string& title);
     // The bits of the drawing surface createView() asks for first.
     void setContextAttributes(const ContextAttributes& attributes) {
         contextAttributes_ = attributes;
@@ -44,7 +44,6 @@ public:
     // The design frame: the narrowest a screen is laid out in (768 x 1366). A taller window gives
     // new screens a taller frame of the same width; a wider one shows the frame whole, centred.
     void setDesignResolution(Size size);
-    Size getDesignResolution() const { return designSize_; }
     // The frame the screen being built is laid out in, in design units (the window size of the
     // game's layouts): that of the scene made last.
     Size getWindowSize() const { return frameSize_; }
@@ -123,7 +122,7 @@ public:
         }
     }
     // Draws the running scene now and writes it as PNG. False on failure (logged).
-    bool screenshot(const std::string& pngPath);
+    [[nodiscard]] bool screenshot(const std::string& pngPath);
     // Geometry calls sent to the GPU for the last frame drawn (batching shows here).
     unsigned drawCallsLastFrame() const;
     // Pixels the last frame drawn covered (the clear not counted), in windows of the output.

@@ -12,6 +12,7 @@ struct Texture;
 
 class Sprite : public Node {
 public:
+    const char* kind() const override { return "Sprite"; }
     // A missing or unreadable file gives an empty sprite (size 0 × 0) and one log line.
     static Sprite* create(const std::string& file) { return createNode<Sprite>(file); }
     // rect is in design units of the picture (its pixels, unless the picture is made denser for
@@ -32,7 +33,6 @@ public:
     void setFlippedX(bool flipped) { flippedX_ = flipped; }
     bool isFlippedX() const { return flippedX_; }
     void setFlippedY(bool flipped) { flippedY_ = flipped; }
-    bool isFlippedY() const { return flippedY_; }
 
     void draw(Renderer& renderer, const Affine& transform) override;
     // The sprite as it reaches beyond the frame, and mirrored copies side by side (and above

@@ -14,6 +14,7 @@ class Touch;
 
 class TableViewCell : public Node {
 public:
+    const char* kind() const override { return "TableViewCell"; }
     static TableViewCell* create() { return createNode<TableViewCell>(); }
     bool init() override { return true; }
     long getIdx() const { return idx_; }
@@ -48,6 +49,7 @@ public:
 // its top. Each row's lower-left corner sits at its slot's lower-left corner.
 class TableView : public Layer {
 public:
+    const char* kind() const override { return "TableView"; }
     // Asks the data source for its rows at once, scrolled to startOffset (clamped to the
     // rows); reloadData() only when they change.
     static TableView* create(TableViewDataSource* source, Size viewSize, float startOffset = 0) {
@@ -58,7 +60,6 @@ public:
     ~TableView() override;
 
     void setDelegate(TableViewDelegate* delegate) { delegate_ = delegate; }
-    TableViewDelegate* getDelegate() const { return delegate_; }
     TableViewDataSource* getDataSource() const { return source_; }
     Size getViewSize() const { return viewSize_; }
 

@@ -6,6 +6,6 @@
 namespace engine {
 
 // False (and a log line) when the platform cannot open it.
-bool openUrl(const std::string& url);
+[[nodiscard]] bool openUrl(const std::string& url);
 
 }  // namespace engine

@@ -9,7 +9,8 @@
   var view = document.getElementById('loading');
   var bar = view.querySelector('.bar > div');
   var message = view.querySelector('p');
-  var cacheName = 'dotweave-' + site.build;
+  // As the service worker names it: the game's folder and the build.
+  var cacheName = 'dotweave:' + new URL('./', location.href).pathname + ':' + site.build;
   var controlled = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
   var canCache = 'caches' in window && !controlled;
   var failed = false;
@@ -23,6 +24,65 @@
       message.textContent = text;
       view.classList.remove('done');
     }
+  }
+
+  // A line over the game while something it needs waits for the network (or another tab took
+  // the saves over).
+  var banner = document.createElement('div');
+  banner.id = 'notice';
+  banner.hidden = true;
+  document.body.appendChild(banner);
+  var missing = new Set();  // what is waiting for the network, in the player's words
+  var bannerText = '';
+  function showBanner() {
+    var text = missing.size > 0
+        ? 'Waiting for the network: ' + Array.from(missing).join(', ') + ' still to come…'
+        : bannerText;
+    // While the loading view is up, it says so itself.
+    var loading = !failed && !view.classList.contains('done');
+    if (loading) {
+      message.textContent = missing.size > 0 ? text : 'Loading…';
+    }
+    banner.textContent = text;
+    banner.hidden = !text || loading;
+  }
+
+  // Runs attempt() until it succeeds: again when the browser says the network is back, and
+  // otherwise after a wait that grows to half a minute. `label` names it in the console; what
+  // `what()` says (if anything) is shown meanwhile.
+  function untilItArrives(label, what, attempt) {
+    return new Promise(function (resolve) {
+      var delay = 2000;
+      var timer = null;
+      var trying = false;
+      var tries = 0;
+      function tryOnce() {
+        if (trying) {
+          return;
+        }
+        trying = true;
+        clearTimeout(timer);
+        attempt(tries++ > 0).then(function (value) {
+          window.removeEventListener('online', tryOnce);
+          if (what && missing.delete(what())) {
+            showBanner();
+          }
+          resolve(value);
+        }, function (error) {
+          trying = false;
+          var name = what && what();
+          console.log('DotWeave: ' + label + ' did not arrive (' + error + '); trying again');
+          if (name && !missing.has(name)) {
+            missing.add(name);
+            showBanner();
+          }
+          timer = setTimeout(tryOnce, delay);
+          delay = Math.min(delay * 2, 30000);
+        });
+      }
+      window.addEventListener('online', tryOnce);
+      tryOnce();
+    });
   }
 
   if (typeof WebAssembly !== 'object' || typeof DecompressionStream !== 'function' ||
@@ -80,8 +140,9 @@
 
   // Fetches one of the build's files; resolves to a stream of its plain bytes. The response
   // also goes into this build's cache, unless a service worker served it from there.
-  function download(file, counted) {
-    return fetch(file).then(function (response) {
+  // Again (`again`), past the browser's own cache: a copy cut short may sit there.
+  function download(file, counted, again) {
+    return fetch(file, again ? {cache: 'reload'} : {}).then(function (response) {
       if (!response.ok) {
         throw new Error(file + ': HTTP ' + response.status);
       }
@@ -166,26 +227,29 @@
   // over first, only they are lost); resolves to the script that runs it.
   function downloadStart() {
     // The program compiles while it arrives, beside the script that runs it.
-    program = download(site.program.wasm.file, true).then(function (stream) {
-      var response = new Response(stream, {headers: {'Content-Type': 'application/wasm'}});
-      if (WebAssembly.compileStreaming) {
-        return WebAssembly.compileStreaming(response);
-      }
-      return response.arrayBuffer().then(function (code) {
-        return WebAssembly.compile(code);
+    // Each is fetched again until it arrives whole (a connection lost on the way).
+    program = untilItArrives('the program', function () { return 'the game'; }, function (again) {
+      return download(site.program.wasm.file, true, again).then(function (stream) {
+        var response = new Response(stream, {headers: {'Content-Type': 'application/wasm'}});
+        if (WebAssembly.compileStreaming) {
+          return WebAssembly.compileStreaming(response);
+        }
+        return response.arrayBuffer().then(function (code) {
+          return WebAssembly.compile(code);
+        });
       });
     });
-    program.catch(function (error) {
-      fail('DotWeave could not start. Check the connection and reload the page.', error);
+    Module.dotweaveStartFiles = untilItArrives(start.name, function () {
+      return 'the first screens';
+    }, function (again) {
+          return download(start.file, true, again).then(bytesOf).then(function (bytes) {
+            performance.mark('dotweave:start-files');
+            return filesOf(start, bytes);
+          });
+        });
+    return untilItArrives('the script', function () { return 'the game'; }, function (again) {
+      return download(site.program.js.file, true, again).then(bytesOf);
     });
-    Module.dotweaveStartFiles = download(start.file, true).then(bytesOf).then(function (bytes) {
-      performance.mark('dotweave:start-files');
-      return filesOf(start, bytes);
-    });
-    Module.dotweaveStartFiles.catch(function (error) {
-      fail('DotWeave could not be loaded. Check the connection and reload the page.', error);
-    });
-    return download(site.program.js.file, true).then(bytesOf);
   }
 
   // --- the rest, in the background ------------------------------------------------------
@@ -197,9 +261,16 @@
     });
   });
 
+  // A bundle that fails is fetched again until it arrives; while a picture of it is wanted on
+  // screen, the banner says the screen waits for the network.
   function fetchBundle(bundle) {
     if (!fetched.has(bundle.name)) {
-      fetched.set(bundle.name, download(bundle.file, false).then(bytesOf).then(function (bytes) {
+      var what = function () {
+        return bundle.wanted ? 'pictures of this screen' : null;
+      };
+      fetched.set(bundle.name, untilItArrives(bundle.name, what, function (again) {
+        return download(bundle.file, false, again).then(bytesOf);
+      }).then(function (bytes) {
         Module.dotweaveWriteFiles(filesOf(bundle, bytes));
         bundle.files.forEach(function (entry) {
           waiting.delete(entry.path);
@@ -207,9 +278,6 @@
         if (Module.calledRun) {
           Module._dotweave_files_arrived();
         }
-      }).catch(function (error) {
-        console.log('DotWeave: ' + bundle.name + ' did not arrive (' + error + ')');
-        fetched.delete(bundle.name);  // asked for again, it is fetched again
       }));
     }
     return fetched.get(bundle.name);
@@ -223,6 +291,7 @@
       return -1;
     }
     if (entry.width > 0) {
+      entry.bundle.wanted = true;
       fetchBundle(entry.bundle);
     }
     return entry.width * 65536 + entry.height;
@@ -240,8 +309,8 @@
   // file is in (so it fetches nothing twice); a visit it serves checks for a newer build.
   function registerWorker() {
     if ('serviceWorker' in navigator) {
-      navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).catch(function (error) {
-        console.log('DotWeave: no offline play (' + error + ')');
+      untilItArrives('the offline copy', null, function () {
+        return navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'});
       });
     }
   }
@@ -253,6 +322,7 @@
       performance.mark('dotweave:first-frame');
       gameDrawn();
       view.classList.add('done');
+      showBanner();
       setTimeout(function () {
         if (!failed) {
           view.remove();
@@ -338,9 +408,74 @@
     });
   }
 
-  if (controlled) {
-    navigator.serviceWorker.getRegistration().then(takeOverOrRun, run);
-  } else {
-    run();
+  // --- one tab holds the saves ---------------------------------------------------------
+  // Every tab runs its own copy of the game's folder. Only the tab holding this lock writes it
+  // to the browser's storage (pre.js), so a tab opened earlier never puts back older files over
+  // a newer tab's. Another tab says so and offers to take over: it loads again, takes the lock
+  // from the first (which stops saving and says so) and reads the saves afresh.
+  var lockName = 'dotweave-saves:' + new URL('./', location.href).pathname;
+  var takeOverKey = 'dotweave-take-over';
+  // A page that loads again may find the lock still held by its own page before, for a moment:
+  // it asks a few times before it calls the holder another tab.
+  function holdSaves(steal, triesLeft) {
+    if (!navigator.locks) {
+      return Promise.resolve(true);
+    }
+    if (triesLeft === undefined) {
+      triesLeft = 10;
+    }
+    return new Promise(function (resolve) {
+      var options = steal ? {steal: true} : {ifAvailable: true};
+      navigator.locks.request(lockName, options, function (lock) {
+        if (!lock && triesLeft > 0) {
+          setTimeout(function () {
+            resolve(holdSaves(false, triesLeft - 1));
+          }, 150);
+          return null;
+        }
+        resolve(!!lock);
+        return lock ? new Promise(function () {}) : null;  // held for the page's whole life
+      }).catch(function (error) {
+        // Taken by a tab that took over.
+        console.log('DotWeave: another tab took over the saves (' + error + ')');
+        Module.dotweaveOwnsSaves = false;
+        bannerText = 'DotWeave is open in another tab: progress here is not saved.';
+        showBanner();
+      });
+    });
   }
+
+  function offerTakeOver() {
+    message.textContent = 'DotWeave is open in another tab';
+    var button = document.createElement('button');
+    button.className = 'take-over';
+    button.textContent = 'Play here instead';
+    button.addEventListener('click', function () {
+      sessionStorage.setItem(takeOverKey, '1');
+      location.reload();
+    });
+    view.appendChild(button);
+  }
+
+  function startGame() {
+    if (navigator.storage && navigator.storage.persist) {
+      navigator.storage.persist().catch(function () {});
+    }
+    if (controlled) {
+      navigator.serviceWorker.getRegistration().then(takeOverOrRun, run);
+    } else {
+      run();
+    }
+  }
+
+  Module.dotweaveOwnsSaves = true;
+  var takingOver = sessionStorage.getItem(takeOverKey) === '1';
+  sessionStorage.removeItem(takeOverKey);
+  holdSaves(takingOver).then(function (owned) {
+    if (owned) {
+      startGame();
+    } else {
+      offerTakeOver();
+    }
+  });
 })();
