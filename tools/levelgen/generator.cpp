@@ -26,7 +26,7 @@ constexpr int64_t kEffortPerStream = 2000000;
 // On the small boards, whose packs take what the supply allows, most streams that fail would
 // fail anyway: a quarter of the effort, and a bound on the streams.
 constexpr int64_t kEffortPerSmallStream = 500000;
-constexpr int kMostSmallStreamsPerLevel = 26;
+constexpr int kMostSmallStreamsPerLevel = 100;
 constexpr int kWalksPerStream = 200;
 // Accepted steps between two looks at whether a walk's level is hard enough yet.
 constexpr int kStepsBetweenLooks = 8;
@@ -82,7 +82,10 @@ std::optional<Candidate> makeCandidate(int size, bool bridges, const Aim& aim, R
     const int maxSteps = 20 * size * size;
     int steps = 0;
     for (int tries = 0; tries < maxSteps && effort > 0; ++tries) {
-        if (steps >= minSteps && distance.zero() && cover->finished(aim.pairs)) {
+        // Dots on the border are looked at here, not kept from growing: each join moves
+        // dots, so a bound held along the walk would stop it.
+        if (steps >= minSteps && distance.zero() && cover->finished(aim.pairs) &&
+            borderDotExcess(cover->level()) == 0) {
             if (aim.leastTier <= 1 || tierWithUniqueness(cover->level(), effort) >= aim.leastTier) {
                 break;
             }
@@ -104,7 +107,7 @@ std::optional<Candidate> makeCandidate(int size, bool bridges, const Aim& aim, R
             ++steps;
         }
     }
-    if (!distance.zero() || !cover->finished(aim.pairs)) {
+    if (!distance.zero() || !cover->finished(aim.pairs) || borderDotExcess(cover->level()) > 0) {
         return std::nullopt;
     }
     Candidate candidate{cover->level(), {}};
@@ -150,24 +153,24 @@ Aim aimAt(int size, double place, uint64_t stream) {
     const int range = mostPairs(size) - fewestPairs(size) + 1;
     aim.pairs = fewestPairs(size) + std::min(range - 1, static_cast<int>(place * range));
     aim.underCaps = stream % 2 == 1;
-    // Half the walks from the size where packs need symmetric layouts: they make fewer
-    // unlike levels.
-    aim.symmetric = size >= PackGoals::kSymmetricFromSize && stream % 2 == 0;
+    // A quarter of the walks from the size where packs need symmetric layouts: they are slow
+    // and make few unlike levels, but a tenth of a pack is enough.
+    aim.symmetric = size >= PackGoals::kSymmetricFromSize && stream % 4 == 0;
     if (size < kAimHarderFromSize) {
         aim.mostAssumptions = place < 1.0 / 3 ? 0 : place < 2.0 / 3 ? 100 : 600;
         return aim;
     }
     const double forced = PackGoals::forcedLevels(size, 1000) / 1000.0;
-    if (place < forced + 0.05) {
+    if (forced > 0 && place < forced + 0.05) {
         aim.mostAssumptions = 0;
     } else if (size < PackGoals::kMiddleBandFromSize) {
         // Too few levels there need the region rules alone to aim at them.
         aim.mostAssumptions = 600;
         aim.leastTier = 2;
-    } else if (place < 0.55) {
-        aim.mostAssumptions = 0;
-        aim.leastTier = 2;
     } else if (place < 0.7) {
+        // Walks kept within the region rules alone hardly ever end with few enough dots on the
+        // border; walks allowed a little lookahead make the middle band's levels too, about
+        // one in five.
         aim.mostAssumptions = 100;
         aim.leastTier = 2;
     } else {
@@ -313,6 +316,9 @@ public:
         if (size_ >= PackGoals::kMiddleBandFromSize && tier == 3 &&
             behind(tierTwo_, PackGoals::kLeastTierTwoPercent, at)) {
             return false;
+        }
+        if (size_ < PackGoals::kAtLimitsFromSize) {
+            return true;
         }
         const int half = count_ / 2;
         return !(looks.atStraightCap && atStraight_ >= half) &&
@@ -460,6 +466,102 @@ std::optional<std::vector<Level>> selectPack(const std::vector<PoolEntry>& kept,
     return picker.pack();
 }
 
+// On the small boards a pack is the longest climb the unlike levels allow, found exactly: a
+// chain by pairs and score (neither falls) whose tiers keep the pack's rules, `count` long.
+std::optional<std::vector<Level>> selectLongestClimb(const std::vector<PoolEntry>& kept, int count,
+                                                     int size) {
+    std::vector<const PoolEntry*> order;
+    for (const PoolEntry& entry : kept) {
+        order.push_back(&entry);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const PoolEntry* a, const PoolEntry* b) {
+        const Candidate& x = a->candidate;
+        const Candidate& y = b->candidate;
+        if (x.grade.pairs != y.grade.pairs) {
+            return x.grade.pairs < y.grade.pairs;
+        }
+        return x.level.score < y.level.score;
+    });
+    const int n = static_cast<int>(order.size());
+    if (count <= 0 || n < count) {
+        return std::nullopt;
+    }
+    const bool slope = size >= PackGoals::kSlopeFromSize;
+    auto tierOf = [&](int i) { return order[static_cast<size_t>(i)]->candidate.grade.with.tier; };
+    auto scoreOf = [&](int i) { return order[static_cast<size_t>(i)]->candidate.level.score; };
+    // Whether level i may stand at `place` (0 first) after level j (-1: nothing before it).
+    auto mayFollow = [&](int j, int i, int place) {
+        const int tier = tierOf(i);
+        if (place < PackGoals::kEasyFirst && tier > PackGoals::kEasiestTier) {
+            return false;
+        }
+        if (j >= 0 && scoreOf(j) > scoreOf(i)) {
+            return false;
+        }
+        if (!slope || j < 0) {
+            return !slope || tier != 1 || 5 * place < count;
+        }
+        if (tier < tierOf(j) - 1) {
+            return false;
+        }
+        return tier != 1 || (tierOf(j) == 1 && 5 * place < count);
+    };
+    // Of the chains, the one with the fewest levels at a variety limit and dots on the border:
+    // a pack may hold at most half at each limit.
+    auto lookCost = [&](int i) {
+        const LevelLooks& looks = order[static_cast<size_t>(i)]->looks;
+        return 100 * (looks.atStraightCap + looks.atBorderCap + looks.atBoardCap) +
+               looks.borderDots;
+    };
+    // before[len - 1][i]: the level before i in the cheapest chain of len levels ending at i
+    // (-1: i opens it; -2: no such chain), and that chain's cost.
+    constexpr long kNone = -1;
+    std::vector<std::vector<int>> before(static_cast<size_t>(count), std::vector<int>(n, -2));
+    std::vector<std::vector<long>> cost(static_cast<size_t>(count), std::vector<long>(n, kNone));
+    for (int i = 0; i < n; ++i) {
+        if (mayFollow(-1, i, 0)) {
+            before[0][static_cast<size_t>(i)] = -1;
+            cost[0][static_cast<size_t>(i)] = lookCost(i);
+        }
+    }
+    for (int len = 1; len < count; ++len) {
+        const std::vector<long>& shorter = cost[static_cast<size_t>(len - 1)];
+        for (int i = 0; i < n; ++i) {
+            long& best = cost[static_cast<size_t>(len)][static_cast<size_t>(i)];
+            for (int j = 0; j < i; ++j) {
+                const long through = shorter[static_cast<size_t>(j)];
+                if (through != kNone && (best == kNone || through + lookCost(i) < best) &&
+                    mayFollow(j, i, len)) {
+                    best = through + lookCost(i);
+                    before[static_cast<size_t>(len)][static_cast<size_t>(i)] = j;
+                }
+            }
+        }
+    }
+    const std::vector<long>& full = cost[static_cast<size_t>(count - 1)];
+    int last = -1;
+    for (int i = 0; i < n; ++i) {
+        const long c = full[static_cast<size_t>(i)];
+        if (c != kNone && (last < 0 || c <= full[static_cast<size_t>(last)])) {
+            last = i;
+        }
+    }
+    if (last < 0) {
+        return std::nullopt;
+    }
+    std::vector<const PoolEntry*> chain;
+    for (int len = count, i = last; len > 0; --len) {
+        chain.push_back(order[static_cast<size_t>(i)]);
+        i = before[static_cast<size_t>(len - 1)][static_cast<size_t>(i)];
+    }
+    std::reverse(chain.begin(), chain.end());
+    PackPicker picker(count, size);
+    for (const PoolEntry* entry : chain) {
+        picker.take(*entry);
+    }
+    return picker.pack();
+}
+
 }  // namespace
 
 std::vector<Level> generateLevels(const GenerateOptions& options) {
@@ -516,7 +618,8 @@ std::vector<Level> generateLevels(const GenerateOptions& options) {
             int count = std::min(options.count, static_cast<int>(kept.size()));
             count -= count % step;
             for (; count >= least; count -= step) {
-                if (std::optional<std::vector<Level>> levels = selectPack(kept, count, size)) {
+                if (std::optional<std::vector<Level>> levels =
+                        selectLongestClimb(kept, count, size)) {
                     return *levels;
                 }
             }

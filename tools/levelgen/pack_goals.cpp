@@ -112,7 +112,7 @@ std::vector<std::string> shareFaults(const std::vector<ClimbStep>& levels) {
     const std::pair<const char*, int> caps[] = {
         {"straight run", atStraight}, {"border share", atBorder}, {"board share", atBoard}};
     for (const auto& [cap, at] : caps) {
-        if (2 * at > graded) {
+        if (size >= PackGoals::kAtLimitsFromSize && 2 * at > graded) {
             faults.push_back(percentText(at, graded) + " sit at the " + cap +
                              " limit, more than half");
         }

@@ -221,14 +221,17 @@ LevelLooks looksOf(const Level& level) {
 }
 
 int walkExcess(const Level& level, bool underCaps) {
-    int excess = excessOf(spreadOf(level), level.cells(), underCaps ? 1 : 0);
+    return excessOf(spreadOf(level), level.cells(), underCaps ? 1 : 0);
+}
+
+int borderDotExcess(const Level& level) {
     int dots = 0;
     int border = 0;
     for (const std::vector<int>& path : level.paths) {
         dots += 2;
         border += onBorder(level.size, path.front()) + onBorder(level.size, path.back());
     }
-    return excess + std::max(0, border - mostBorderDots(level.size, dots));
+    return std::max(0, border - mostBorderDots(level.size, dots));
 }
 
 LevelShape::LevelShape(const Level& level) : size_(level.size) {

@@ -37,9 +37,11 @@ LevelLooks looksOf(const Level& level);
 // The most dots a level may have on the border: 1.25 times the border's share of the cells.
 int mostBorderDots(int size, int dots);
 
-// What a generator's walk keeps at zero: varietyExcess, the dots on the border beyond
-// mostBorderDots and, when `underCaps`, every variety limit one cell lower.
+// What a generator's walk keeps at zero: varietyExcess and, when `underCaps`, every variety
+// limit one cell lower.
 int walkExcess(const Level& level, bool underCaps);
+// The dots of a level on the border beyond mostBorderDots.
+int borderDotExcess(const Level& level);
 
 // A level's solution edges and dot cells, to tell levels that share most of them.
 class LevelShape {
