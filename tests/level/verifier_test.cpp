@@ -299,6 +299,14 @@ TEST(ClimbTest, NamesEveryFault) {
          {"190 of 380 dots on the border, more than 1.25 times the border's share of the cells",
           "11 of 20 levels sit at the straight run limit, more than half",
           "only 1 of 20 levels have a symmetric dot layout, fewer than 10%"}},
+        {"most at the straight run limit where it is its floor of four cells",
+         7,
+         [](std::vector<ClimbStep>& s) {
+             for (ClimbStep& step : s) {
+                 step.looks.atStraightCap = true;
+             }
+         },
+         {}},
         {"symmetric layouts not yet asked for",
          7,
          [](std::vector<ClimbStep>& s) {

@@ -81,11 +81,11 @@ std::optional<Candidate> makeCandidate(int size, bool bridges, const Aim& aim, R
     int minSteps = size * size;
     const int maxSteps = 20 * size * size;
     int steps = 0;
+    // Dots on the border beyond the limit: free while pairs are still being joined (each join
+    // moves dots, so a bound held from the start would stop the walk), never growing after.
+    int border = borderDotExcess(cover->level());
     for (int tries = 0; tries < maxSteps && effort > 0; ++tries) {
-        // Dots on the border are looked at here, not kept from growing: each join moves
-        // dots, so a bound held along the walk would stop it.
-        if (steps >= minSteps && distance.zero() && cover->finished(aim.pairs) &&
-            borderDotExcess(cover->level()) == 0) {
+        if (steps >= minSteps && distance.zero() && cover->finished(aim.pairs) && border == 0) {
             if (aim.leastTier <= 1 || tierWithUniqueness(cover->level(), effort) >= aim.leastTier) {
                 break;
             }
@@ -100,14 +100,19 @@ std::optional<Candidate> makeCandidate(int size, bool bridges, const Aim& aim, R
         if (!taken) {
             continue;
         }
+        const int trialBorder = borderDotExcess(trial.level());
+        if (cover->pairs() <= aim.pairs && trialBorder > border) {
+            continue;
+        }
         std::optional<Distance> next = distanceOf(trial.level(), aim, effort, &distance);
         if (next && next->within(distance)) {
             cover = trial;
+            border = trialBorder;
             distance = *next;
             ++steps;
         }
     }
-    if (!distance.zero() || !cover->finished(aim.pairs) || borderDotExcess(cover->level()) > 0) {
+    if (!distance.zero() || !cover->finished(aim.pairs) || border > 0) {
         return std::nullopt;
     }
     Candidate candidate{cover->level(), {}};
@@ -152,7 +157,8 @@ Aim aimAt(int size, double place, uint64_t stream) {
     Aim aim;
     const int range = mostPairs(size) - fewestPairs(size) + 1;
     aim.pairs = fewestPairs(size) + std::min(range - 1, static_cast<int>(place * range));
-    aim.underCaps = stream % 2 == 1;
+    // Walks under the limits hardly ever end where the limits do not count.
+    aim.underCaps = size >= PackGoals::kAtLimitsFromSize && stream % 2 == 1;
     // A quarter of the walks from the size where packs need symmetric layouts: they are slow
     // and make few unlike levels, but a tenth of a pack is enough.
     aim.symmetric = size >= PackGoals::kSymmetricFromSize && stream % 4 == 0;
@@ -466,83 +472,91 @@ std::optional<std::vector<Level>> selectPack(const std::vector<PoolEntry>& kept,
     return picker.pack();
 }
 
-// On the small boards a pack is the longest climb the unlike levels allow, found exactly: a
-// chain by pairs and score (neither falls) whose tiers keep the pack's rules, `count` long.
-std::optional<std::vector<Level>> selectLongestClimb(const std::vector<PoolEntry>& kept, int count,
-                                                     int size) {
-    std::vector<const PoolEntry*> order;
-    for (const PoolEntry& entry : kept) {
-        order.push_back(&entry);
-    }
-    std::stable_sort(order.begin(), order.end(), [](const PoolEntry* a, const PoolEntry* b) {
-        const Candidate& x = a->candidate;
-        const Candidate& y = b->candidate;
-        if (x.grade.pairs != y.grade.pairs) {
-            return x.grade.pairs < y.grade.pairs;
-        }
-        return x.level.score < y.level.score;
-    });
+// What a chain of levels is charged for: levels at a variety limit and dots on the border
+// cost, levels of the middle band and symmetric layouts earn. Raised for whatever share the
+// last chain missed.
+struct ChainWeights {
+    long atLimit = 100;
+    long borderDot = 1;
+    long tierTwo = 0;
+    long symmetric = 0;
+};
+
+// A climb of `count` levels found exactly rather than segment by segment: a chain by pairs and
+// score (neither falls) whose tiers keep the pack's rules, the cheapest by `weights`.
+std::optional<std::vector<const PoolEntry*>> cheapestClimb(
+    const std::vector<const PoolEntry*>& order, int count, int size, const ChainWeights& weights) {
     const int n = static_cast<int>(order.size());
-    if (count <= 0 || n < count) {
-        return std::nullopt;
-    }
-    const bool slope = size >= PackGoals::kSlopeFromSize;
+    const int forced = PackGoals::forcedLevels(size, count);
     auto tierOf = [&](int i) { return order[static_cast<size_t>(i)]->candidate.grade.with.tier; };
     auto scoreOf = [&](int i) { return order[static_cast<size_t>(i)]->candidate.level.score; };
-    // Whether level i may stand at `place` (0 first) after level j (-1: nothing before it).
-    auto mayFollow = [&](int j, int i, int place) {
+    // Whether level i may stand at `place` (0 first).
+    auto mayStand = [&](int i, int place) {
         const int tier = tierOf(i);
         if (place < PackGoals::kEasyFirst && tier > PackGoals::kEasiestTier) {
             return false;
         }
-        if (j >= 0 && scoreOf(j) > scoreOf(i)) {
+        if (size >= PackGoals::kHardFromSize && place >= count - PackGoals::kHardLast && tier < 3) {
             return false;
         }
-        if (!slope || j < 0) {
-            return !slope || tier != 1 || 5 * place < count;
-        }
-        if (tier < tierOf(j) - 1) {
+        if (place == 0 && size >= PackGoals::kOpenAtTwoFromSize && tier != 2) {
             return false;
         }
-        return tier != 1 || (tierOf(j) == 1 && 5 * place < count);
+        return forced < 0 || tier != 1 || place < forced;
     };
-    // Of the chains, the one with the fewest levels at a variety limit and dots on the border:
-    // a pack may hold at most half at each limit.
-    auto lookCost = [&](int i) {
+    // Whether level i may come right after level j.
+    auto mayFollow = [&](int j, int i) {
+        if (scoreOf(j) > scoreOf(i)) {
+            return false;
+        }
+        if (forced < 0) {
+            return true;
+        }
+        return tierOf(i) >= tierOf(j) - 1 && (tierOf(i) != 1 || tierOf(j) == 1);
+    };
+    auto costOf = [&](int i) {
         const LevelLooks& looks = order[static_cast<size_t>(i)]->looks;
-        return 100 * (looks.atStraightCap + looks.atBorderCap + looks.atBoardCap) +
-               looks.borderDots;
+        return weights.atLimit * (looks.atStraightCap + looks.atBorderCap + looks.atBoardCap) +
+               weights.borderDot * looks.borderDots - weights.tierTwo * (tierOf(i) == 2) -
+               weights.symmetric * looks.symmetricDots;
     };
     // before[len - 1][i]: the level before i in the cheapest chain of len levels ending at i
-    // (-1: i opens it; -2: no such chain), and that chain's cost.
-    constexpr long kNone = -1;
-    std::vector<std::vector<int>> before(static_cast<size_t>(count), std::vector<int>(n, -2));
-    std::vector<std::vector<long>> cost(static_cast<size_t>(count), std::vector<long>(n, kNone));
+    // (-1: i opens it), when `reached`; cost: that chain's.
+    using Table = std::vector<std::vector<long>>;
+    Table cost(static_cast<size_t>(count), std::vector<long>(n, 0));
+    std::vector<std::vector<int>> before(static_cast<size_t>(count), std::vector<int>(n, -1));
+    std::vector<std::vector<char>> reached(static_cast<size_t>(count), std::vector<char>(n, 0));
     for (int i = 0; i < n; ++i) {
-        if (mayFollow(-1, i, 0)) {
-            before[0][static_cast<size_t>(i)] = -1;
-            cost[0][static_cast<size_t>(i)] = lookCost(i);
+        if (mayStand(i, 0)) {
+            reached[0][static_cast<size_t>(i)] = 1;
+            cost[0][static_cast<size_t>(i)] = costOf(i);
         }
     }
     for (int len = 1; len < count; ++len) {
-        const std::vector<long>& shorter = cost[static_cast<size_t>(len - 1)];
+        const size_t at = static_cast<size_t>(len);
         for (int i = 0; i < n; ++i) {
-            long& best = cost[static_cast<size_t>(len)][static_cast<size_t>(i)];
+            if (!mayStand(i, len)) {
+                continue;
+            }
+            const size_t k = static_cast<size_t>(i);
             for (int j = 0; j < i; ++j) {
-                const long through = shorter[static_cast<size_t>(j)];
-                if (through != kNone && (best == kNone || through + lookCost(i) < best) &&
-                    mayFollow(j, i, len)) {
-                    best = through + lookCost(i);
-                    before[static_cast<size_t>(len)][static_cast<size_t>(i)] = j;
+                const size_t from = static_cast<size_t>(j);
+                const long through = cost[at - 1][from] + costOf(i);
+                if (reached[at - 1][from] && (!reached[at][k] || through < cost[at][k]) &&
+                    mayFollow(j, i)) {
+                    reached[at][k] = 1;
+                    cost[at][k] = through;
+                    before[at][k] = j;
                 }
             }
         }
     }
-    const std::vector<long>& full = cost[static_cast<size_t>(count - 1)];
+    const size_t lastPlace = static_cast<size_t>(count - 1);
     int last = -1;
     for (int i = 0; i < n; ++i) {
-        const long c = full[static_cast<size_t>(i)];
-        if (c != kNone && (last < 0 || c <= full[static_cast<size_t>(last)])) {
+        const size_t k = static_cast<size_t>(i);
+        if (reached[lastPlace][k] &&
+            (last < 0 || cost[lastPlace][k] <= cost[lastPlace][static_cast<size_t>(last)])) {
             last = i;
         }
     }
@@ -555,11 +569,71 @@ std::optional<std::vector<Level>> selectLongestClimb(const std::vector<PoolEntry
         i = before[static_cast<size_t>(len - 1)][static_cast<size_t>(i)];
     }
     std::reverse(chain.begin(), chain.end());
-    PackPicker picker(count, size);
-    for (const PoolEntry* entry : chain) {
-        picker.take(*entry);
+    return chain;
+}
+
+// The pack as the cheapest climb of `count` levels that meets every goal: the weights are
+// raised, a few times, for each share the chain before missed.
+std::optional<std::vector<Level>> selectCheapestClimb(const std::vector<PoolEntry>& kept, int count,
+                                                      int size) {
+    if (count <= 0 || static_cast<int>(kept.size()) < count) {
+        return std::nullopt;
     }
-    return picker.pack();
+    std::vector<const PoolEntry*> order;
+    for (const PoolEntry& entry : kept) {
+        order.push_back(&entry);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const PoolEntry* a, const PoolEntry* b) {
+        const Candidate& x = a->candidate;
+        const Candidate& y = b->candidate;
+        if (x.grade.pairs != y.grade.pairs) {
+            return x.grade.pairs < y.grade.pairs;
+        }
+        return x.level.score < y.level.score;
+    });
+    ChainWeights weights;
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::optional<std::vector<const PoolEntry*>> chain =
+            cheapestClimb(order, count, size, weights);
+        if (!chain) {
+            return std::nullopt;
+        }
+        PackPicker picker(count, size);
+        int tierTwo = 0;
+        int symmetric = 0;
+        int atLimits[3] = {0, 0, 0};
+        int borderDots = 0;
+        int dots = 0;
+        for (const PoolEntry* entry : *chain) {
+            picker.take(*entry);
+            tierTwo += entry->candidate.grade.with.tier == 2;
+            symmetric += entry->looks.symmetricDots;
+            atLimits[0] += entry->looks.atStraightCap;
+            atLimits[1] += entry->looks.atBorderCap;
+            atLimits[2] += entry->looks.atBoardCap;
+            borderDots += entry->looks.borderDots;
+            dots += entry->looks.dots;
+        }
+        if (std::optional<std::vector<Level>> levels = picker.pack()) {
+            return levels;
+        }
+        if (size >= PackGoals::kMiddleBandFromSize &&
+            100 * tierTwo < (PackGoals::kLeastTierTwoPercent + 1) * count) {
+            weights.tierTwo += 60;
+        }
+        if (size >= PackGoals::kSymmetricFromSize &&
+            100 * symmetric < (PackGoals::kLeastSymmetricPercent + 1) * count) {
+            weights.symmetric += 60;
+        }
+        if (2 * std::max({atLimits[0], atLimits[1], atLimits[2]}) > count) {
+            weights.atLimit *= 2;
+        }
+        if (borderDots > mostBorderDots(size, dots)) {
+            weights.borderDot *= 2;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -605,9 +679,21 @@ std::vector<Level> generateLevels(const GenerateOptions& options) {
         });
         const std::vector<PoolEntry> kept = rankedLevels(pool, options.avoid);
         if (options.batch) {
-            options.batch(static_cast<int>(wanted), static_cast<int>(kept.size()));
+            std::array<int, 3> tiers{};
+            for (const PoolEntry& entry : kept) {
+                const int tier = entry.candidate.grade.with.tier;
+                if (tier >= 1 && tier <= 3) {
+                    ++tiers[static_cast<size_t>(tier - 1)];
+                }
+            }
+            options.batch(static_cast<int>(wanted), tiers);
         }
         if (std::optional<std::vector<Level>> levels = selectPack(kept, options.count, size)) {
+            return *levels;
+        }
+        // Where levels by pair count leave no pack, a climb across them may.
+        if (std::optional<std::vector<Level>> levels =
+                selectCheapestClimb(kept, options.count, size)) {
             return *levels;
         }
         const bool exhausted = wanted >= mostStreams;
@@ -619,7 +705,7 @@ std::vector<Level> generateLevels(const GenerateOptions& options) {
             count -= count % step;
             for (; count >= least; count -= step) {
                 if (std::optional<std::vector<Level>> levels =
-                        selectLongestClimb(kept, count, size)) {
+                        selectCheapestClimb(kept, count, size)) {
                     return *levels;
                 }
             }

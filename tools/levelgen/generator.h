@@ -2,6 +2,7 @@
 // from a seed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -24,8 +25,9 @@ struct GenerateOptions {
     std::vector<Level> avoid;
     // Called from worker threads as candidates are finished.
     std::function<void(int done, int total)> progress;
-    // Told after each batch of streams: the streams so far, and the unlike levels among them.
-    std::function<void(int streams, int unlike)> batch;
+    // Told after each batch of streams: the streams so far, and the unlike levels among them
+    // by the tier they need (tiers[t - 1]).
+    std::function<void(int streams, const std::array<int, 3>& tiers)> batch;
 };
 
 // `count` levels, easiest first (see PackGoals); on small boards, which have room for few

@@ -136,8 +136,9 @@ int generate(const std::vector<std::string>& args) {
     generateOptions.seed = static_cast<uint64_t>(seed);
     generateOptions.threads = static_cast<int>(threads);
     generateOptions.progress = [&](int done, int total) { progress.update(done, total); };
-    generateOptions.batch = [](int streams, int unlike) {
-        std::fprintf(stderr, "levelgen: %d streams, %d unlike levels\n", streams, unlike);
+    generateOptions.batch = [](int streams, const std::array<int, 3>& tiers) {
+        std::fprintf(stderr, "levelgen: %d streams, %d unlike levels (tiers 1/2/3: %d/%d/%d)\n",
+                     streams, tiers[0] + tiers[1] + tiers[2], tiers[0], tiers[1], tiers[2]);
     };
     if (options.count("avoid")) {
         PackFile avoided;

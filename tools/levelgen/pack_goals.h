@@ -44,9 +44,9 @@ struct PackGoals {
     // Looks: at most half of a pack's levels at any one variety limit, and from this board size
     // up at least this share (in percent) with a symmetric dot layout.
     static constexpr int kSymmetricFromSize = 8;
-    // The half at a limit counts from this board size up: on 5x5 the straight-run limit is four
-    // cells of five, and most of the board's few unlike levels reach it.
-    static constexpr int kAtLimitsFromSize = 6;
+    // The half at a limit counts from this board size up: below it the straight-run limit is
+    // its floor of four cells, which nearly every level reaches (146 of 150 at 7x7).
+    static constexpr int kAtLimitsFromSize = 8;
     static constexpr int kLeastSymmetricPercent = 10;
 
     // The tier-1 levels a generated pack of `levels` opens with: a share that falls with the
