@@ -20,6 +20,7 @@
 #include "engine/sprite.h"
 #include "engine/table_view.h"
 #include "support/kept_pictures.h"
+#include "support/render_fixture.h"
 
 using namespace engine;
 
@@ -73,27 +74,7 @@ std::vector<Vec2> roundedRect(float w, float h, float r, int n) {
     return vertices;
 }
 
-class RenderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        HeadlessOptions options;
-        options.render = true;
-        startHeadless(options);
-        ASSERT_NE(runner().renderer(), nullptr) << "no offscreen GL view";
-        scene = Scene::create();
-        runner().runWithScene(scene);
-        shot = headlessDataDir() + "shot.png";
-    }
-    void TearDown() override { stopHeadless(); }
-    static SceneRunner& runner() { return SceneRunner::instance(); }
-    Picture screenshot() {
-        EXPECT_TRUE(runner().screenshot(shot));
-        return readPicture(shot);
-    }
-
-    Scene* scene = nullptr;
-    std::string shot;
-};
+using RenderTest = test_support::RenderFixture;
 
 // Squares of 10 x 10 design units in the four corners of the design frame, in four colours.
 void addCornerSquares(Scene* scene) {
