@@ -8,6 +8,7 @@
 #include "board/clear_glow.h"
 #include "board/finger_circle.h"
 #include "board/line.h"
+#include "board/panel_cut.h"
 #include "board/round_rect_node.h"
 #include "common/theme.h"
 #include "engine/audio.h"
@@ -180,8 +181,31 @@ void GameLayer::addPairs(std::vector<BoardModel::Pair>& pairs) {
 void GameLayer::addBackgroundNode(engine::Rgba fill) {
     const engine::Size boardSize = getContentSize();
     backgroundNode = RoundRectNode::create(boardSize, 8, 50, fill, 0, kWhite);
+    panelCut.reset(fill.a == 255 ? new PanelCut(*backgroundNode, size,
+                                                GameOption::getInstance()->getCellSize())
+                                 : nullptr);
     backgroundNode->setPosition(boardSize.width / 2, boardSize.height / 2);
     addChild(backgroundNode, kBackgroundZ);
+}
+
+void GameLayer::visit(engine::Renderer& renderer, const engine::Affine& parentTransform) {
+    if (panelCut != nullptr && backgroundNode != nullptr) {
+        coveredCells.assign(static_cast<size_t>(size) * size, false);
+        markOpaqueSquares(coveredCells);
+        panelCut->apply(*backgroundNode, coveredCells);
+    }
+    engine::ColorLayer::visit(renderer, parentTransform);
+}
+
+void GameLayer::markOpaqueSquares(std::vector<bool>& covered) const {
+    for (const Ball* ball : balls) {
+        for (const Line* line : ball->linesDrawn()) {
+            const size_t cell = static_cast<size_t>(line->getIndex());
+            if (!line->isBackgroundHide() && line->isSquareOverPanel() && cell < covered.size()) {
+                covered[cell] = true;
+            }
+        }
+    }
 }
 
 void GameLayer::updateStyle() {
