@@ -23,7 +23,7 @@ std::vector<std::string> linesOf(const std::vector<Level>& levels) {
 TEST(GeneratorTest, SameLevelsForAnyThreadsAndEveryRuleKept) {
     GenerateOptions options;
     options.mode = 1;
-    options.grid = 1;
+    options.grid = 2;
     options.count = 20;
     options.seed = 77;
     options.threads = 1;
@@ -36,7 +36,7 @@ TEST(GeneratorTest, SameLevelsForAnyThreadsAndEveryRuleKept) {
     std::vector<ClimbStep> climb;
     for (size_t i = 0; i < one.size(); ++i) {
         const Level& level = one[i];
-        EXPECT_EQ(level.size, 6);
+        EXPECT_EQ(level.size, 7);
         EXPECT_FALSE(level.bridges.empty());
         EXPECT_EQ(checkSolution(level) + checkQuality(level) + checkVariety(level) +
                       checkBridgesNeeded(level),

@@ -50,7 +50,7 @@ TEST_F(GradeCommandTest, PrintsEachLevelAndTheTable) {
     std::string output;
     ASSERT_EQ(grade(std::string(kForced) + "\n", output), 0) << output;
     EXPECT_NE(output.find("levelpack_0.txt level 0: 6 pairs, tier 1 (tier 1 without the 2x2 "
-                          "rule), score 15"),
+                          "rule), score 23"),
               std::string::npos)
         << output;
     EXPECT_NE(output.find("| Classic 5x5 | 1 | 6-6 | 1 | 0 | 0 | 0 | 1 (100%) |"),

@@ -133,10 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "level 1 is easier than the level before it"},
                       PackCase{"most pairs first", 1,
                                [](Lines l) {
-                                   l[0] = shippedLines(1, 150).back();
+                                   l[0] = shippedLines(1, 150, 2).back();
                                    return join(l, true);
                                },
-                               "level 1 has fewer pairs than the level before it"},
+                               "level 1 has fewer pairs than the level before it", 2},
                       PackCase{"score not the grader's", 1,
                                [](Lines l) {
                                    l[3] = withHeaderItem(l[3], 2, "99999");

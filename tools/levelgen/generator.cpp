@@ -297,7 +297,8 @@ public:
         : count_(count),
           size_(size),
           easy_(std::min(PackGoals::kEasyFirst, count)),
-          forced_(PackGoals::forcedLevels(size, count)) {}
+          forced_(PackGoals::forcedLevels(size, count)),
+          leastForced_(PackGoals::leastForcedLevels(size, count)) {}
 
     int taken() const { return static_cast<int>(chosen_.size()); }
     const std::vector<const PoolEntry*>& chosen() const { return chosen_; }
@@ -350,7 +351,9 @@ public:
                              c.grade.with.tier, c.grade.without.solved(), entry->looks});
             levels.push_back(c.level);
         }
-        if (taken() != count_ || !climbFaults(climb, count_).empty() ||
+        const int forced = static_cast<int>(std::count_if(
+            climb.begin(), climb.end(), [](const ClimbStep& step) { return step.tier == 1; }));
+        if (taken() != count_ || forced < leastForced_ || !climbFaults(climb, count_).empty() ||
             !shareFaults(climb).empty()) {
             return std::nullopt;
         }
@@ -362,6 +365,7 @@ private:
     int size_;
     int easy_;
     int forced_;
+    int leastForced_;
     // Whether `have` levels at position `at` are too few on the way to a share a little above
     // `goalPercent` of the pack.
     bool behind(int have, int goalPercent, int at) const {
@@ -488,6 +492,7 @@ std::optional<std::vector<const PoolEntry*>> cheapestClimb(
     const std::vector<const PoolEntry*>& order, int count, int size, const ChainWeights& weights) {
     const int n = static_cast<int>(order.size());
     const int forced = PackGoals::forcedLevels(size, count);
+    const int leastForced = PackGoals::leastForcedLevels(size, count);
     auto tierOf = [&](int i) { return order[static_cast<size_t>(i)]->candidate.grade.with.tier; };
     auto scoreOf = [&](int i) { return order[static_cast<size_t>(i)]->candidate.level.score; };
     // Whether level i may stand at `place` (0 first).
@@ -500,6 +505,9 @@ std::optional<std::vector<const PoolEntry*>> cheapestClimb(
             return false;
         }
         if (place == 0 && size >= PackGoals::kOpenAtTwoFromSize && tier != 2) {
+            return false;
+        }
+        if (place < leastForced && tier != 1) {
             return false;
         }
         return forced < 0 || tier != 1 || place < forced;

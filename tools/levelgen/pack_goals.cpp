@@ -12,16 +12,32 @@ std::string percentText(int part, int whole) {
 
 }  // namespace
 
+namespace {
+
+// The most levels of a pack (in percent) that need forced moves only, by board size.
+int forcedPercent(int size) {
+    if (size >= PackGoals::kOpenAtTwoFromSize) {
+        return 0;
+    }
+    // 20% at 6x6, then 14%, 10% and 6%.
+    static constexpr int kPercent[] = {20, 14, 10, 6};
+    return kPercent[size - PackGoals::kSlopeFromSize];
+}
+
+}  // namespace
+
 int PackGoals::forcedLevels(int size, int levels) {
     if (size < kSlopeFromSize) {
         return -1;
     }
-    if (size >= kOpenAtTwoFromSize) {
+    return levels * forcedPercent(size) / 100;
+}
+
+int PackGoals::leastForcedLevels(int size, int levels) {
+    if (size < kSlopeFromSize) {
         return 0;
     }
-    // 20% at 6x6, four points fewer a size.
-    const int percent = 20 - 4 * (size - kSlopeFromSize);
-    return levels * percent / 100;
+    return (levels * forcedPercent(size + 1) + 99) / 100;
 }
 
 std::vector<std::string> climbFaults(const std::vector<ClimbStep>& levels, int packLevels) {

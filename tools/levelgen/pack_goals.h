@@ -52,6 +52,9 @@ struct PackGoals {
     // The tier-1 levels a generated pack of `levels` opens with: a share that falls with the
     // board size, none from kOpenAtTwoFromSize up. (-1: below kSlopeFromSize, not set.)
     static int forcedLevels(int size, int levels);
+    // The fewest a generated pack opens with: the next size's share, so that the share never
+    // grows from one size to the next.
+    static int leastForcedLevels(int size, int levels);
 };
 
 // One graded level of a pack, as the climb sees it.
