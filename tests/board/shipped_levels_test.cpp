@@ -67,10 +67,9 @@ TEST_P(ShippedLevelsTest, EverySolutionDrawnByTouchClearsItsLevel) {
     const int count = static_cast<int>(Common::split(text, "\n").size());
     EXPECT_GT(count, 0) << path;
     EXPECT_LE(count, kMostLevelsPerPack) << path;
-    // Classic offers its levels in whole tens: any more would never be played.
-    if (GetParam().folder == 1) {
-        EXPECT_EQ(count % 10, 0) << path;
-    }
+    // Classic offers its levels in whole tens, and level selection boxes full rows of five
+    // only: a level past either would never be played.
+    EXPECT_EQ(count % (GetParam().folder == 1 ? 10 : 5), 0) << path;
 
     int failures = 0;
     for (int level = 0; level < count; ++level) {
