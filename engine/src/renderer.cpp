@@ -10,6 +10,10 @@
 
 #include "engine/log.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <link.h>
@@ -180,6 +184,15 @@ using ClientWaitSync = GLenum(APIENTRY*)(GLsync, GLbitfield, GLuint64);
 using DeleteSync = void(APIENTRY*)(GLsync);
 #endif
 
+#if defined(__GLIBC__)
+constexpr int kMappedBlockBytes = 64 * 1024;
+#endif
+
+// Shares of the output a quad must cover to be drawn unfiltered where it can, or from a copy
+// scaled once.
+constexpr float kUnfilteredShare = 0.125f;
+constexpr float kScaledCopyShare = 0.25f;
+
 // Smaller copies stop at this many pixels a side; they lie this far apart.
 constexpr int kSmallestLevel = 4;
 constexpr int kLevelGap = 2;
@@ -345,6 +358,13 @@ bool Texture::makeLevels() {
 }
 
 std::unique_ptr<Renderer> Renderer::create(SDL_Window* window) {
+#if defined(__GLIBC__)
+    // A software rasteriser allocates and frees large blocks (textures, each frame's bins);
+    // left to its own rule, glibc raises its threshold for mapping them and keeps them on the
+    // heap once freed. Mapped, they go back to the system when freed.
+    static const bool mappedLargeBlocks = mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes) == 1;
+    (void)mappedLargeBlocks;
+#endif
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr) {
@@ -371,6 +391,10 @@ Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
 
 Renderer::~Renderer() {
     releaseHeldPictures(0);
+    for (ScaledCopy& copy : scaledCopies_) {
+        copy.used = false;
+    }
+    releaseUnusedScaledCopies();
 #if !defined(__EMSCRIPTEN__)
     if (!frameFences_.empty()) {
         const auto deleteSync = reinterpret_cast<DeleteSync>(SDL_GL_GetProcAddress("glDeleteSync"));
@@ -401,6 +425,7 @@ void Renderer::beginFrame(const FrameFit& fit) {
     clips_.clear();
     releaseHeldPictures(heldThisFrame_);  // those the frame before did without
     heldThisFrame_ = 0;
+    releaseUnusedScaledCopies();
     SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (fit.hasBands()) {
@@ -474,14 +499,16 @@ SDL_Texture* Renderer::upload(Texture& texture) {
     return texture.uploaded;
 }
 
-void Renderer::use(SDL_Texture* texture, SDL_BlendMode blend) {
+void Renderer::use(SDL_Texture* texture, SDL_BlendMode blend, bool nearest) {
     if (blend == SDL_BLENDMODE_BLEND) {
         blend = premultipliedBlend();
     }
-    if (texture != batchTexture_ || blend != batchBlend_) {
+    nearest = nearest && texture != nullptr;
+    if (texture != batchTexture_ || blend != batchBlend_ || nearest != batchNearest_) {
         flush();
         batchTexture_ = texture;
         batchBlend_ = blend;
+        batchNearest_ = nearest;
     }
 }
 
@@ -494,6 +521,7 @@ void Renderer::flush() {
         Batch batch;
         batch.texture = batchTexture_;
         batch.blend = batchBlend_;
+        batch.nearest = batchNearest_;
         batch.clipped = !clips_.empty();
         if (batch.clipped) {
             batch.clip = clips_.back();
@@ -506,18 +534,19 @@ void Renderer::flush() {
         recorded_.vertices.insert(recorded_.vertices.end(), vertices_.begin(), vertices_.end());
         recorded_.indices.insert(recorded_.indices.end(), indices_.begin(), indices_.end());
     } else {
-        send(batchTexture_, batchBlend_, clips_.empty() ? nullptr : &clips_.back(),
+        send(batchTexture_, batchBlend_, batchNearest_, clips_.empty() ? nullptr : &clips_.back(),
              vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
     }
     vertices_.clear();
     indices_.clear();
 }
 
-void Renderer::send(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Rect* clip,
+void Renderer::send(SDL_Texture* texture, SDL_BlendMode blend, bool nearest, const SDL_Rect* clip,
                     const SDL_Vertex* vertices, size_t vertexCount, const int* indices,
                     size_t indexCount) {
     if (texture != nullptr) {
         SDL_SetTextureBlendMode(texture, blend);
+        setScaleMode(texture, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, blend);
     }
@@ -569,7 +598,8 @@ void Renderer::noteTextureChanged() {
 }
 
 bool Renderer::Batch::operator==(const Batch& other) const {
-    return texture == other.texture && blend == other.blend && clipped == other.clipped &&
+    return texture == other.texture && blend == other.blend && nearest == other.nearest &&
+           clipped == other.clipped &&
            (!clipped || (clip.x == other.clip.x && clip.y == other.clip.y &&
                          clip.w == other.clip.w && clip.h == other.clip.h)) &&
            vertexCount == other.vertexCount && indexCount == other.indexCount;
@@ -739,7 +769,7 @@ void Renderer::replayShifted(const Drawing& drawing, const SDL_Rect& bounds) {
         for (SDL_Vertex& v : shifted) {
             v.position = {v.position.x * scale.x - bounds.x, v.position.y * scale.y - bounds.y};
         }
-        send(batch.texture, batch.blend, &clip, shifted.data(), shifted.size(),
+        send(batch.texture, batch.blend, batch.nearest, &clip, shifted.data(), shifted.size(),
              drawing.indices.data() + batch.firstIndex, batch.indexCount);
     }
     renderScale_ = scale;
@@ -757,13 +787,13 @@ void Renderer::replay(const Drawing& drawing) {
         } else {
             SDL_RenderSetClipRect(renderer_, nullptr);
         }
-        send(batch.texture, batch.blend, batch.clipped ? &batch.clip : nullptr,
+        send(batch.texture, batch.blend, batch.nearest, batch.clipped ? &batch.clip : nullptr,
              drawing.vertices.data() + batch.firstVertex, batch.vertexCount,
              drawing.indices.data() + batch.firstIndex, batch.indexCount);
     }
 }
 
-void Renderer::drawOverOutput(SDL_Texture* texture, const SDL_Rect& bounds) {
+void Renderer::drawOverOutput(SDL_Texture* texture, const SDL_Rect& bounds, SDL_BlendMode blend) {
     if (bounds.w <= 0 || bounds.h <= 0) {
         return;
     }
@@ -778,8 +808,116 @@ void Renderer::drawOverOutput(SDL_Texture* texture, const SDL_Rect& bounds) {
                                    {{x0, y1}, white, {0, 1}}};
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     // Over what is there, inside the clip in force: the bands beside a frame stay as drawn.
-    send(texture, premultipliedBlend(), clips_.empty() ? nullptr : &clips_.back(), corners, 4,
-         indices, 6);
+    send(texture, blend == SDL_BLENDMODE_BLEND ? premultipliedBlend() : blend, true,
+         clips_.empty() ? nullptr : &clips_.back(), corners, 4, indices, 6);
+}
+
+bool Renderer::drawScaledCopy(SDL_Texture* texture, const SDL_FPoint (&corners)[4],
+                              const SDL_FPoint (&uv)[4]) {
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const SDL_FPoint& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    // The pixels whose centres the quad covers, as the rasteriser takes them.
+    const int left = std::max(0, static_cast<int>(std::ceil(minX - 0.5f)));
+    const int top = std::max(0, static_cast<int>(std::ceil(minY - 0.5f)));
+    const int right = std::min(outputWidth_, static_cast<int>(std::ceil(maxX - 0.5f)));
+    const int bottom = std::min(outputHeight_, static_cast<int>(std::ceil(maxY - 0.5f)));
+    if (right <= left || bottom <= top) {
+        return false;
+    }
+    ScaledCopy* found = nullptr;
+    for (ScaledCopy& copy : scaledCopies_) {
+        if (copy.source == texture && copy.textureChanges == textureChanges &&
+            std::memcmp(copy.corners, corners, sizeof corners) == 0 &&
+            std::memcmp(copy.uv, uv, sizeof uv) == 0) {
+            found = &copy;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer_, &info) != 0 ||
+            (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
+            return false;
+        }
+        ScaledCopy copy;
+        copy.source = texture;
+        copy.textureChanges = textureChanges;
+        std::memcpy(copy.corners, corners, sizeof corners);
+        std::memcpy(copy.uv, uv, sizeof uv);
+        copy.bounds = {left, top, right - left, bottom - top};
+        copy.picture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                         SDL_TEXTUREACCESS_TARGET, copy.bounds.w, copy.bounds.h);
+        if (copy.picture == nullptr) {
+            return false;
+        }
+        SDL_SetTextureScaleMode(copy.picture, SDL_ScaleModeNearest);
+        flush();
+        if (SDL_SetRenderTarget(renderer_, copy.picture) != 0) {
+            SDL_DestroyTexture(copy.picture);
+            return false;
+        }
+        SDL_RenderSetScale(renderer_, 1, 1);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        const SDL_Color white{255, 255, 255, 255};
+        SDL_Vertex shifted[4];
+        for (int i = 0; i < 4; ++i) {
+            shifted[i] = {
+                {corners[i].x - static_cast<float>(left), corners[i].y - static_cast<float>(top)},
+                white,
+                uv[i]};
+        }
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        setScaleMode(texture, SDL_ScaleModeLinear);
+        SDL_RenderGeometry(renderer_, texture, shifted, 4, indices, 6);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        applyClip();
+        ++geometryCalls_;
+        pixelsShaded_ += static_cast<double>(copy.bounds.w) * copy.bounds.h;
+        // A side exactly between two pixel centres may go either way: blend the copy over, so
+        // that a pixel it left out stays as it was.
+        const auto unsure = [](float side) {
+            const float fromCentre = side - 0.5f;
+            return std::fabs(fromCentre - std::round(fromCentre)) < 1e-3f;
+        };
+        copy.covered = !unsure(minX) && !unsure(maxX) && !unsure(minY) && !unsure(maxY);
+        scaledCopies_.push_back(copy);
+        found = &scaledCopies_.back();
+    }
+    found->used = true;
+    flush();
+    drawOverOutput(found->picture, found->bounds,
+                   found->covered ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+void Renderer::releaseUnusedScaledCopies() {
+    size_t kept = 0;
+    for (ScaledCopy& copy : scaledCopies_) {
+        if (copy.used) {
+            copy.used = false;
+            scaledCopies_[kept++] = copy;
+        } else if (copy.picture != nullptr && generation_ == liveGeneration) {
+            SDL_DestroyTexture(copy.picture);
+        }
+    }
+    scaledCopies_.resize(kept);
+}
+
+void Renderer::setScaleMode(SDL_Texture* texture, SDL_ScaleMode mode) {
+    SDL_ScaleMode current = SDL_ScaleModeLinear;
+    if (SDL_GetTextureScaleMode(texture, &current) == 0 && current != mode) {
+        // The mode is the texture's, not the queued draw's: what is queued goes out first.
+        SDL_RenderFlush(renderer_);
+        SDL_SetTextureScaleMode(texture, mode);
+    }
 }
 
 void Renderer::releaseHeldPictures(size_t from) {
@@ -852,7 +990,6 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
     if (sdlTexture == nullptr) {
         return;
     }
-    use(sdlTexture, texture.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     float u0 = source.minX() / texture.width;
     float u1 = source.maxX() / texture.width;
     float vTop = source.minY() / texture.height;
@@ -863,12 +1000,43 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
     if (flipY) {
         std::swap(vTop, vBottom);
     }
-    SDL_Color color = outgoing(tint);
+    const SDL_Color color = outgoing(tint);
+    const SDL_FPoint points[4] = {toOutput(corners[0]), toOutput(corners[1]), toOutput(corners[2]),
+                                  toOutput(corners[3])};
+    const SDL_FPoint uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    bool nearest = false;
+    const auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    if (same(points[0].y, points[1].y) && same(points[1].x, points[2].x) &&
+        same(points[2].y, points[3].y) && same(points[3].x, points[0].x)) {
+        SDL_FPoint pixels[4];
+        for (int i = 0; i < 4; ++i) {
+            pixels[i] = {points[i].x * renderScale_.x, points[i].y * renderScale_.y};
+        }
+        const float left = std::min(pixels[0].x, pixels[1].x);
+        const float top = std::min(pixels[0].y, pixels[3].y);
+        const float width = std::fabs(pixels[1].x - pixels[0].x);
+        const float height = std::fabs(pixels[3].y - pixels[0].y);
+        const auto whole = [&](float v) { return same(v, std::round(v)); };
+        // Texels falling on pixels one for one, each on a pixel's centre: filtering would
+        // give back the texel itself, at four times the cost. Only for a large quad: a small
+        // one would split a batch of its texture for little.
+        const float outputArea = static_cast<float>(outputWidth_) * outputHeight_;
+        nearest = width * height >= kUnfilteredShare * outputArea && whole(left) && whole(top) &&
+                  same(width, source.size.width) && same(height, source.size.height) &&
+                  whole(source.minX()) && whole(source.minY());
+        const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
+        if (!nearest && texture.opaque && white && !recording_ &&
+            width * height >= kScaledCopyShare * outputArea &&
+            drawScaledCopy(sdlTexture, pixels, uv)) {
+            return;
+        }
+    }
+    use(sdlTexture, texture.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
+        nearest);
     int base = static_cast<int>(vertices_.size());
-    vertices_.push_back({toOutput(corners[0]), color, {u0, vBottom}});
-    vertices_.push_back({toOutput(corners[1]), color, {u1, vBottom}});
-    vertices_.push_back({toOutput(corners[2]), color, {u1, vTop}});
-    vertices_.push_back({toOutput(corners[3]), color, {u0, vTop}});
+    for (int i = 0; i < 4; ++i) {
+        vertices_.push_back({points[i], color, uv[i]});
+    }
     for (int i : {0, 1, 2, 0, 2, 3}) {
         indices_.push_back(base + i);
     }
@@ -1020,9 +1188,10 @@ void Renderer::present() {
 
 void Renderer::waitForOlderFrames() {
     // Without a display nothing waits for a frame to be drawn, and a software rasteriser then
-    // queues frames, and their memory, without end. A window's swap chain holds two: so here.
+    // queues frames, and their memory, without end. A window's swap chain holds two pictures,
+    // one shown while the next is drawn: so here, one frame drawing while the next is built.
 #if !defined(__EMSCRIPTEN__)
-    constexpr size_t kFramesInFlight = 2;
+    constexpr size_t kFramesInFlight = 1;
     // Asked of each renderer's own GL: the library may have been loaded again since.
     if (fenceFunctions_[0] == nullptr) {
         fenceFunctions_[0] = SDL_GL_GetProcAddress("glFenceSync");

@@ -132,6 +132,7 @@ private:
     struct Batch {
         SDL_Texture* texture = nullptr;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        bool nearest = false;
         bool clipped = false;
         SDL_Rect clip{0, 0, 0, 0};
         size_t firstVertex = 0;
@@ -151,8 +152,9 @@ private:
         void clear();
         bool sameAs(const Drawing& other) const;
     };
-    // Sends triangles (in render units), counting the pixels they cover inside `clip`.
-    void send(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Rect* clip,
+    // Sends triangles (in render units), counting the pixels they cover inside `clip`; `nearest`
+    // samples the texture without filtering (for texels that fall on pixels one for one).
+    void send(SDL_Texture* texture, SDL_BlendMode blend, bool nearest, const SDL_Rect* clip,
               const SDL_Vertex* vertices, size_t vertexCount, const int* indices,
               size_t indexCount);
     void replay(const Drawing& drawing);
@@ -161,7 +163,16 @@ private:
     // The output pixels the drawing's triangles cover, overlaps counted each time.
     double coverageOf(const Drawing& drawing) const;
     // Draws `texture`, the picture of `bounds` (output pixels), there, pixel for pixel.
-    void drawOverOutput(SDL_Texture* texture, const SDL_Rect& bounds);
+    void drawOverOutput(SDL_Texture* texture, const SDL_Rect& bounds,
+                        SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+    // An opaque picture drawn large and scaled, as an axis-aligned quad of `corners` (output
+    // pixels, as drawTexture's) sampling `uv`: drawn from a copy scaled once to the output's
+    // pixels (the same pixels, filtered once rather than every frame). False when it cannot be.
+    bool drawScaledCopy(SDL_Texture* texture, const SDL_FPoint (&corners)[4],
+                        const SDL_FPoint (&uv)[4]);
+    void releaseUnusedScaledCopies();
+    // Sets how `texture` is sampled, sending first what was queued under the other way.
+    void setScaleMode(SDL_Texture* texture, SDL_ScaleMode mode);
     void releaseHeldPictures(size_t from);
     // The output pixels the drawing covers.
     SDL_Rect boundsOf(const Drawing& drawing) const;
@@ -171,7 +182,7 @@ private:
 
     explicit Renderer(SDL_Renderer* renderer);
     SDL_Texture* upload(Texture& texture);
-    void use(SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+    void use(SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND, bool nearest = false);
     SDL_FPoint toOutput(Vec2 designPoint) const;
     void applyClip();
     // The copy of `texture` to sample (0: the whole-size picture) for a quad (its corners in
@@ -191,6 +202,7 @@ private:
     bool bandPass_ = false;
     SDL_Texture* batchTexture_ = nullptr;
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
+    bool batchNearest_ = false;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<SDL_Rect> clips_;  // in render units, y down
@@ -212,6 +224,19 @@ private:
         SDL_Rect bounds{0, 0, 0, 0};  // of what it shows, in output pixels
     };
     std::vector<Held> held_;
+    // Large opaque pictures scaled once to the output (backgrounds on a window not of their
+    // size), kept while each frame draws them the same.
+    struct ScaledCopy {
+        SDL_Texture* source = nullptr;
+        unsigned textureChanges = 0;
+        SDL_FPoint corners[4];
+        SDL_FPoint uv[4];
+        SDL_Texture* picture = nullptr;
+        SDL_Rect bounds{0, 0, 0, 0};
+        bool covered = false;  // every pixel of the bounds is the picture's: no blending
+        bool used = false;     // this frame
+    };
+    std::vector<ScaledCopy> scaledCopies_;
     size_t heldThisFrame_ = 0;
     unsigned heldReuses_ = 0;
 

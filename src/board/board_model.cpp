@@ -177,12 +177,8 @@ void BoardModel::hideUnder(int dot, const Pipe& drawn) {
     Pipe& cells = pipeOf(dot);
     size_t cut = kNoCut;
     for (size_t i = 0; i < cells.size() && cut == kNoCut; ++i) {
-        const Segment& own = cells[i];
         for (const Segment& other : drawn) {
-            if (other.cell != own.cell) {
-                continue;
-            }
-            if (own.upperPass == other.upperPass || !isBridge(own.cell)) {
+            if (covers(other, cells[i])) {
                 cut = i;
                 break;
             }
@@ -324,17 +320,80 @@ bool BoardModel::mayStep(int dot, int from, int to) const {
     if (onTo != kNone && pairOf(onTo) != pairOf(dot)) {
         return false;
     }
-    Pipe cells = pipe(dot);
-    const int at = positionOf(dot, from);
-    if (at != kNone) {
-        cells.resize(static_cast<size_t>(at) + 1);
-    }
+    const Pipe cells = pipeUpTo(dot, from);
     for (const Segment& segment : cells) {
         if (segment.cell == to) {
             return true;  // a retreat
         }
     }
     return !refuses(cells, dotCell(partnerOf(dot)), to, bridgeForStep(cells, to));
+}
+
+BoardModel::StepCost BoardModel::stepCost(int dot, int from, int to) const {
+    if (!mayStep(dot, from, to)) {
+        return StepCost::Refused;
+    }
+    const Pipe cells = pipeUpTo(dot, from);
+    for (const Segment& segment : cells) {
+        if (segment.cell == to) {
+            return StepCost::Retreat;
+        }
+    }
+    const int bridge = bridgeForStep(cells, to);
+    const int last = cells.empty() ? kNone : cells.back().cell;
+    const Segment step{to, bridge, isUpperPass(last, to, bridge), false};
+    for (int other = 0; other < dotCount(); ++other) {
+        if (other == dot) {
+            continue;
+        }
+        for (const Segment& segment : pipe(other)) {
+            // A segment this gesture already covers is cut whichever way it goes on.
+            if (!segment.hidden && covers(step, segment)) {
+                return StepCost::Crossing;
+            }
+        }
+    }
+    return StepCost::Free;
+}
+
+bool BoardModel::isWalledIn(int cell, int taken, int alsoTaken) const {
+    if (cell < 0 || cell >= size_ * size_ || dotOn(cell) != kNone || isOnPipe(cell)) {
+        return false;
+    }
+    const int neighbours[] = {cell - size_, cell + size_, cell - 1, cell + 1};
+    int open = 0;
+    for (int next : neighbours) {
+        if (next >= 0 && next < size_ * size_ && isAdjacent(cell, next) && next != taken &&
+            next != alsoTaken && !isOnPipe(next)) {
+            ++open;
+        }
+    }
+    return open < 2;
+}
+
+bool BoardModel::isOnPipe(int cell) const {
+    for (const Pipe& cells : state_.pipes) {
+        for (const Segment& segment : cells) {
+            if (segment.cell == cell && !segment.hidden) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+BoardModel::Pipe BoardModel::pipeUpTo(int dot, int from) const {
+    Pipe cells = pipe(dot);
+    const int at = positionOf(dot, from);
+    if (at != kNone) {
+        cells.resize(static_cast<size_t>(at) + 1);
+    }
+    return cells;
+}
+
+bool BoardModel::covers(const Segment& drawn, const Segment& below) const {
+    return drawn.cell == below.cell &&
+           (drawn.upperPass == below.upperPass || !isBridge(below.cell));
 }
 
 bool BoardModel::restore(const State& state) {

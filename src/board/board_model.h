@@ -145,6 +145,13 @@ public:
     // Could the pipe of `dot`, ended on `from`, take a step onto `to` now? Off the pipe, `from`
     // is taken as where it is. Asks without changing anything.
     bool mayStep(int dot, int from, int to) const;
+    // What such a step would cost, best first: nothing, another pipe crossed and cut, the
+    // pipe's own segments taken back; or refused.
+    enum class StepCost { Free, Crossing, Retreat, Refused };
+    StepCost stepCost(int dot, int from, int to) const;
+    // An empty cell, no dot, that no pipe could pass through any more once `taken` and
+    // `alsoTaken` are on a pipe: fewer than two of its neighbours are free of pipes.
+    bool isWalledIn(int cell, int taken, int alsoTaken) const;
     const std::vector<int>& closedPairs() const { return state_.closedPairs; }
 
     // --- undo ---------------------------------------------------------------------------------
@@ -170,6 +177,12 @@ private:
     // Why `pipe` may not grow onto the cell; false when it may.
     bool refuses(const Pipe& pipe, int partnerCell, int cell, int bridge) const;
     int bridgeForStep(const Pipe& pipe, int cell) const;
+    // A segment drawn over `below` hides it: on one cell, and on the same pass of a bridge.
+    bool covers(const Segment& drawn, const Segment& below) const;
+    // Some pipe shows a segment on the cell.
+    bool isOnPipe(int cell) const;
+    // The dot's pipe as a step from `from` sees it: cut after `from` when it holds it.
+    Pipe pipeUpTo(int dot, int from) const;
     Pipe& pipeOf(int dot) { return state_.pipes[static_cast<size_t>(dot)]; }
     bool isValidDot(int dot) const { return dot >= 0 && dot < dotCount(); }
     bool isJoined(int dot) const;

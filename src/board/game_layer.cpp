@@ -8,6 +8,7 @@
 #include "board/clear_glow.h"
 #include "board/finger_circle.h"
 #include "board/line.h"
+#include "board/panel_cut.h"
 #include "board/round_rect_node.h"
 #include "common/theme.h"
 #include "engine/audio.h"
@@ -180,8 +181,31 @@ void GameLayer::addPairs(std::vector<BoardModel::Pair>& pairs) {
 void GameLayer::addBackgroundNode(engine::Rgba fill) {
     const engine::Size boardSize = getContentSize();
     backgroundNode = RoundRectNode::create(boardSize, 8, 50, fill, 0, kWhite);
+    panelCut.reset(fill.a == 255 ? new PanelCut(*backgroundNode, size,
+                                                GameOption::getInstance()->getCellSize())
+                                 : nullptr);
     backgroundNode->setPosition(boardSize.width / 2, boardSize.height / 2);
     addChild(backgroundNode, kBackgroundZ);
+}
+
+void GameLayer::visit(engine::Renderer& renderer, const engine::Affine& parentTransform) {
+    if (panelCut != nullptr && backgroundNode != nullptr) {
+        coveredCells.assign(static_cast<size_t>(size) * size, false);
+        markOpaqueSquares(coveredCells);
+        panelCut->apply(*backgroundNode, coveredCells);
+    }
+    engine::ColorLayer::visit(renderer, parentTransform);
+}
+
+void GameLayer::markOpaqueSquares(std::vector<bool>& covered) const {
+    for (const Ball* ball : balls) {
+        for (const Line* line : ball->linesDrawn()) {
+            const size_t cell = static_cast<size_t>(line->getIndex());
+            if (!line->isBackgroundHide() && line->isSquareOverPanel() && cell < covered.size()) {
+                covered[cell] = true;
+            }
+        }
+    }
 }
 
 void GameLayer::updateStyle() {
@@ -321,17 +345,29 @@ void GameLayer::followFinger(engine::Vec2 point) {
         return option->getIndex(
             {(square.column + 0.5f) * cellSize, (square.row + 0.5f) * cellSize});
     };
-    // Where one way round a corner is open to the pipe and the other is not, the open one: a
-    // fast finger through a corner must not be stopped by the cell it did not mean.
+    // Through a corner the way that costs the pipe least: round a dot it may not enter, over
+    // no other pipe, not back over itself. Where both ways are free, the one that leaves no
+    // cell walled in; else as cornerAxis says.
     auto chooseCorner = [this, &cellOf](const GridSquare& at, const GridSquare& alongX,
                                         const GridSquare& alongY) -> std::optional<TrackAxis> {
         const int dot = model.currentDot();
-        const bool x = model.mayStep(dot, cellOf(at), cellOf(alongX));
-        const bool y = model.mayStep(dot, cellOf(at), cellOf(alongY));
-        if (x == y) {
-            return std::nullopt;
+        const int from = cellOf(at);
+        const int x = cellOf(alongX);
+        const int y = cellOf(alongY);
+        const BoardModel::StepCost costX = model.stepCost(dot, from, x);
+        const BoardModel::StepCost costY = model.stepCost(dot, from, y);
+        if (costX != costY) {
+            return costX < costY ? TrackAxis::X : TrackAxis::Y;
         }
-        return x ? TrackAxis::X : TrackAxis::Y;
+        if (costX == BoardModel::StepCost::Free) {
+            const int beyond = cellOf({alongX.column, alongY.row});
+            const bool xWallsInY = model.isWalledIn(y, from, beyond);
+            const bool yWallsInX = model.isWalledIn(x, from, beyond);
+            if (xWallsInY != yWallsInX) {
+                return xWallsInY ? TrackAxis::Y : TrackAxis::X;
+            }
+        }
+        return std::nullopt;
     };
     walkAlongTrack(lastSample, point, cellSize, size, cornerAxis(point),
                    cornerTolerance() / cellSize, chooseCorner,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@ class Ball;
 class Bridge;
 class FingerCircle;
 class Line;
+class PanelCut;
 class RoundRectNode;
 
 class GameLayer : public engine::ColorLayer {
@@ -24,6 +26,8 @@ public:
     // The board initialised most recently (nullptr once it is gone).
     static GameLayer* getInstance();
     ~GameLayer() override;
+    // Cuts the panel to the cells no opaque square covers, then draws as any node.
+    void visit(engine::Renderer& renderer, const engine::Affine& parentTransform) override;
 
     using engine::ColorLayer::init;
     bool init() override;
@@ -125,6 +129,10 @@ private:
 
     engine::Layer* hintLayer = nullptr;
     RoundRectNode* backgroundNode = nullptr;
+    // Marks the cells whose squares are drawn opaque over the panel (it leaves them out).
+    void markOpaqueSquares(std::vector<bool>& covered) const;
+    std::unique_ptr<PanelCut> panelCut;  // while the panel is opaque
+    std::vector<bool> coveredCells;
     std::vector<Ball*> balls;  // ball i draws the model's dot i
     std::vector<Bridge*> bridges;
     BoardModel model;

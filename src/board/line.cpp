@@ -1,5 +1,7 @@
 #include "board/line.h"
 
+#include <algorithm>
+
 #include "board/board_model.h"
 #include "board/bridge.h"
 #include "board/game_layer.h"
@@ -16,7 +18,6 @@ constexpr int kEdgeZ = 3;
 constexpr int kSegmentZ = 4;
 constexpr int kUpperEdgeZ = 5;
 constexpr int kUpperSegmentZ = 6;
-constexpr uint8_t kSquareAlpha = 80;
 }  // namespace
 
 Line* Line::create(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge) {
@@ -44,7 +45,14 @@ bool Line::init(int cell, engine::Rgba color, engine::Vec2 from, Bridge* bridge)
     const bool ordinary = !overlayBrige;
     setLocalZOrder(ordinary ? kSegmentZ : kUpperSegmentZ);
 
-    background = engine::ColorLayer::create({color.r, color.g, color.b, kSquareAlpha}, s, s);
+    // A corner cell's square reaches past the panel's rounded corner: it stays see-through.
+    const int n = std::max(option->getSize(), 1);
+    const int row = cell / n;
+    const int column = cell % n;
+    const bool corner = (row == 0 || row == n - 1) && (column == 0 || column == n - 1);
+    squareOverPanel = !overlayBrige && !corner;
+    background = engine::ColorLayer::create(
+        pipeSquareColour(storedTheme(), color.rgb(), !squareOverPanel), s, s);
     background->setPosition(p.x - s / 2, p.y - s / 2);
     if (GameLayer* board = GameLayer::getInstance()) {
         board->addChild(background, ordinary ? kSquareZ : kUpperSquareZ);
@@ -111,6 +119,11 @@ void Line::addEdge(bool ordinary, engine::Rgb color) {
 void Line::updateStyle(int theme) {
     if (edgeLine != nullptr) {
         edgeLine->setColor(pipeEdgeColour(theme, drawLine->getColor()));
+    }
+    if (background != nullptr) {
+        const engine::Rgba square = pipeSquareColour(theme, drawLine->getColor(), !squareOverPanel);
+        background->setColor(square.rgb());
+        background->setOpacity(square.a);
     }
 }
 

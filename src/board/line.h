@@ -33,6 +33,9 @@ public:
     bool isBackgroundHide() const;
     // Drawn in the upper-pass style at a bridge.
     bool isOverlayBrige() const { return overlayBrige; }
+    // Its square lies wholly over the board's panel (no bridge's upper pass, no corner cell): on
+    // the light board it is drawn opaque, and the panel leaves its cell out.
+    bool isSquareOverPanel() const { return squareOverPanel; }
     engine::Sprite* getDrawLine() const { return drawLine; }
     engine::ColorLayer* getBackground() const { return background; }
     engine::Sprite* getEdgeLine() const { return edgeLine; }
@@ -47,6 +50,7 @@ private:
     engine::ColorLayer* background = nullptr;
     engine::Sprite* drawLine = nullptr;
     bool overlayBrige = false;
+    bool squareOverPanel = false;
     // On the board below every pipe picture of its pass, so that a pipe's edges never cross
     // its own pictures at the joints; follows drawLine in place and visibility.
     engine::Sprite* edgeLine = nullptr;

@@ -1,5 +1,7 @@
 #include "common/theme.h"
 
+#include <algorithm>
+
 #include "engine/settings.h"
 #include "store/setting_keys.h"
 
@@ -10,6 +12,8 @@ constexpr engine::Rgba kLightBackdrop(217, 218, 221, 255);
 constexpr int kDarkEdgeShare = 119;
 // Share (of 255) of white mixed into a pair colour for its edge on a dark ground.
 constexpr int kLightEdgeShare = 166;
+// A pipe's square: the pair colour at this alpha.
+constexpr int kSquareAlpha = 80;
 
 int validTheme(int theme) {
     return theme >= 0 && theme < kThemeCount ? theme : 0;
@@ -47,4 +51,18 @@ engine::Rgb pipeEdgeColour(int theme, engine::Rgb pair) {
         return {darker(pair.r), darker(pair.g), darker(pair.b)};
     }
     return {lighter(pair.r), lighter(pair.g), lighter(pair.b)};
+}
+
+engine::Rgba pipeSquareColour(int theme, engine::Rgb pair, bool seeThrough) {
+    if (validTheme(theme) != 0 || seeThrough) {
+        return {pair, kSquareAlpha};
+    }
+    // As blending would: the square premultiplied, over the panel.
+    const auto over = [](uint8_t square, uint8_t panel) {
+        const int mixed =
+            (square * kSquareAlpha + 127) / 255 + (panel * (255 - kSquareAlpha) + 127) / 255;
+        return static_cast<uint8_t>(std::min(mixed, 255));
+    };
+    return {over(pair.r, kLightBackdrop.r), over(pair.g, kLightBackdrop.g),
+            over(pair.b, kLightBackdrop.b), 255};
 }

@@ -20,3 +20,8 @@ engine::Rgba boardBackdrop(int theme);
 // The outline of a pipe of colour `pair`: that colour darker on the light board, lighter on the
 // dark grounds, so a pipe the colour of its ground still stands out by its edge.
 engine::Rgb pipeEdgeColour(int theme, engine::Rgb pair);
+// The square under a pipe's cell: the pair's colour at a third of its strength. Over the light
+// board's opaque panel it is drawn opaque, the two already mixed (the panel is not drawn under
+// it), unless it must stay see-through (an upper pass over another square, a square reaching
+// past the panel's corner).
+engine::Rgba pipeSquareColour(int theme, engine::Rgb pair, bool seeThrough);

@@ -1,10 +1,14 @@
 // A drawn 7 × 7 bridge board compared with its golden picture, and what its pixels must show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include "board/round_rect_node.h"
 #include "board_harness.h"
+#include "common/theme.h"
 #include "engine/files.h"
 #include "engine/settings.h"
 #include "store/setting_keys.h"
@@ -130,3 +134,74 @@ TEST_F(BoardGolden, DrawnBridgeBoardLooksAsRecorded) {
 }
 
 }  // namespace
+
+// On the light board a pipe's square is drawn opaque, the panel's colour already mixed in, and
+// the panel leaves its cell out: every pixel of the board is covered once, and looks as a
+// see-through square over the panel did. Corner cells (past the rounded corner) and the dark
+// grounds keep see-through squares over a whole panel.
+TEST_F(BoardGolden, PanelLeavesOutTheCellsOfOpaqueSquares) {
+    scene.open(bridgeLevel());
+    scene.drag({3, 10, 17, 24, 31, 38, 45});
+    scene.drag({21, 22, 23, 24, 25, 26, 27});
+    scene.drag({0, 1, 2, 9, 16, 15, 14, 7});
+    scene.drag({42, 43, 44, 37});
+    const GameOption* option = GameOption::getInstance();
+    const int n = option->getSize();
+    const float s = option->getCellSize();
+    const auto area = [](const std::vector<engine::Vec2>& polygon) {
+        float sum = 0;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            const engine::Vec2 a = polygon[i];
+            const engine::Vec2 b = polygon[(i + 1) % polygon.size()];
+            sum += a.x * b.y - b.x * a.y;
+        }
+        return std::fabs(sum) / 2;
+    };
+    for (int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        engine::Settings::instance().setInt(setting::kStyle, theme);
+        scene.board->updateStyle();
+        scene.frame();
+        const std::vector<engine::DrawNode::Polygon>& polygons =
+            scene.board->getBackgroundNode()->getPolygons();
+        float panel = 0;
+        for (const auto& polygon : polygons) {
+            panel += area(polygon.vertices);
+        }
+        const engine::Picture picture = shot("panel.png");
+        int opaque = 0;
+        for (const Ball* ball : scene.board->getBalls()) {
+            for (const Line* line : ball->linesDrawn()) {
+                const engine::Rgba square(line->getBackground()->getColor(),
+                                          line->getBackground()->getOpacity());
+                const int cell = line->getIndex();
+                const bool corner =
+                    (cell / n == 0 || cell / n == n - 1) && (cell % n == 0 || cell % n == n - 1);
+                EXPECT_EQ(square.a == 255, theme == 0 && !corner && !line->isOverlayBrige())
+                    << "cell " << cell;
+                opaque += square.a == 255 ? 1 : 0;
+                const std::vector<int> bridges = option->getBridge();
+                if (theme != 0 ||
+                    std::find(bridges.begin(), bridges.end(), cell) != bridges.end()) {
+                    continue;
+                }
+                // Near the cell's corner, clear of the pipe, the dot and the grid: the square
+                // as it looked see-through over the panel.
+                const engine::Rgba expected =
+                    pipeSquareColour(0, line->getDrawLine()->getColor(), false);
+                const engine::Vec2 near = option->getPoint(cell) + engine::Vec2(0.38f, 0.38f) * s;
+                const std::vector<uint8_t> shown = pixel(picture, near);
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_NEAR(shown[c], (&expected.r)[c], 2) << "cell " << cell;
+                }
+            }
+        }
+        const float whole = static_cast<float>(n) * s * static_cast<float>(n) * s;
+        // The rounded corners take a few square units off the whole.
+        EXPECT_NEAR(panel, whole - static_cast<float>(opaque) * s * s, 0.001f * whole);
+        if (theme == 0) {
+            EXPECT_GT(opaque, 10);
+        }
+    }
+    engine::Settings::instance().setInt(setting::kStyle, 0);
+}

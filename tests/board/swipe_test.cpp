@@ -269,12 +269,39 @@ TEST_F(SwipeTest, ThroughACornerTheWayTheRulesAllow) {
         EXPECT_EQ(scene.pipe(0), c.expected);
         EXPECT_EQ(testsupport::boardFaults(scene.board), std::vector<std::string>{});
     }
-    // Where both ways round are open, the walk keeps to the pipe's way as before: along the
-    // snake's row from 3 through 4 to 9.
+    // Where both ways round are open and cost nothing, the walk keeps to the pipe's way as
+    // before: along the snake's row from 3 through 4 to 9.
     scene.open(snakeLevel());
     scene.drag({0, 1, 2, 3});
     scene.drag({3, 9});
     EXPECT_EQ(scene.pipe(0), (std::vector<int>{0, 1, 2, 3, 4, 9}));
+}
+
+TEST_F(SwipeTest, ThroughACornerTheWayThatCostsThePipeLeast) {
+    // 5 x 5: pair 1 from its dot on 6 swipes diagonally to 12 in one sample, exactly through
+    // the corner of 6, 7, 11 and 12; pair 2 was drawn first, off its solution or along it.
+    struct Case {
+        const char* name;
+        std::vector<int> pair2;   // its solution, drawn whole
+        std::vector<int> drawn2;  // the pipe drawn for it
+        std::vector<int> expected;
+    } cases[] = {
+        {"round another pipe on 11", {10, 5, 0, 1, 2}, {10, 11}, {6, 7, 12}},
+        {"round another pipe on 7", {2, 3, 4}, {2, 7}, {6, 11, 12}},
+        // Both ways free: through 7 would leave 11 between the pipes on 10 and 16 with no way
+        // in or out.
+        {"not walling in 11", {5, 10, 15, 16, 17}, {5, 10, 15, 16, 17}, {6, 11, 12}},
+        {"not walling in 7", {2, 3, 8, 9}, {2, 3, 8, 9}, {6, 7, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.open(makeLevel(5, {{6, 11, 12, 13, 14, 19, 24}, c.pair2}));
+        scene.drag(c.drawn2);
+        scene.drag({6, 12});
+        EXPECT_EQ(scene.pipe(6), c.expected);
+        EXPECT_EQ(scene.pipe(c.drawn2.front()), c.drawn2);
+        EXPECT_EQ(testsupport::boardFaults(scene.board), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

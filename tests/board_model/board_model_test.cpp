@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -313,7 +314,18 @@ TEST(BoardModelUndo, NotWhileAFingerDraws) {
     EXPECT_TRUE(cellsOf(board, 2).empty());
 }
 
-TEST(BoardModelQueries, MayStepAnswersAsTheStepWouldGo) {
+// Segments of other pipes than the dot's that a crossing hides.
+int hiddenElsewhere(const BoardModel& board, int dot) {
+    int hidden = 0;
+    for (int other = 0; other < board.dotCount(); ++other) {
+        for (const BoardModel::Segment& segment : board.pipe(other)) {
+            hidden += other != dot && segment.hidden ? 1 : 0;
+        }
+    }
+    return hidden;
+}
+
+TEST(BoardModelQueries, MayStepAndStepCostAnswerAsTheStepWouldGo) {
     BoardModel board = bridgeBoard();
     drag(board, {2, 7, 12});
     drag(board, {10, 11, 6, 1});
@@ -330,7 +342,17 @@ TEST(BoardModelQueries, MayStepAnswersAsTheStepWouldGo) {
                 }
                 SCOPED_TRACE(std::to_string(dot) + ": " + std::to_string(from) + " to " +
                              std::to_string(to));
-                EXPECT_EQ(board.mayStep(dot, from, to), trial.step(to).taken);
+                const std::vector<int> before = cellsOf(trial, dot);
+                const int hiddenBefore = hiddenElsewhere(trial, dot);
+                const bool taken = trial.step(to).taken;
+                EXPECT_EQ(board.mayStep(dot, from, to), taken);
+                using Cost = BoardModel::StepCost;
+                const Cost expected = !taken ? Cost::Refused
+                                      : std::find(before.begin(), before.end(), to) != before.end()
+                                          ? Cost::Retreat
+                                      : hiddenElsewhere(trial, dot) > hiddenBefore ? Cost::Crossing
+                                                                                   : Cost::Free;
+                EXPECT_EQ(board.stepCost(dot, from, to), expected);
             }
         }
     }

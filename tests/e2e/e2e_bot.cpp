@@ -53,7 +53,7 @@ int soak(double seconds) {
     e2e::FreshDataDir dir;
     e2e::GameBot bot(dir.str());
     if (bot.launched()) {
-        e2e::soak(bot, seconds, 10, true);
+        e2e::soak(bot, {0, seconds}, 10, true);
     }
     return report(bot);
 }

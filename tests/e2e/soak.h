@@ -1,4 +1,4 @@
-// The soak: many levels, each from the main menu and back to it, for a while. Resident
+// The soak: many levels, each from the main menu and back to it, for a count or a time. Resident
 // memory and the counts of nodes, listeners and cached textures are taken on the main menu after
 // every level; after a warm-up none of them may grow (memory within 5 %).
 #pragma once
@@ -52,21 +52,36 @@ inline void print(const char* when, const SoakCounts& c) {
                 c.rssKiB, c.nodes, c.listeners, c.pictures, c.texts);
 }
 
-// The first `levelsPerGrid` levels of every grid, from the main menu and back, over and over until
-// `seconds` have passed. The first two rounds, and at least a fifth of the time, are warm-up:
-// by then every text, picture and record the later rounds need is made once. Counts are taken on
-// the main menu after each level.
+// How long a soak runs: `rounds` levels, or, with `seconds` > 0, until that time has passed.
+// The first two rounds over every grid, and at least a fifth of the rounds or of the time, are
+// warm-up: by then every text, picture and record the later rounds need is made once.
+struct SoakLength {
+    int rounds = 0;
+    double seconds = 0;
+};
+
+// The first `levelsPerGrid` levels of every grid, from the main menu and back, over and over for
+// `length`. Counts are taken on the main menu after each level.
 // Faults go to the bot. `checkMemory`: off under the sanitizers, whose quarantine keeps
 // freed memory resident on purpose.
-inline void soak(GameBot& bot, double seconds, int levelsPerGrid, bool checkMemory) {
+inline void soak(GameBot& bot, SoakLength length, int levelsPerGrid, bool checkMemory) {
     auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    const bool timed = length.seconds > 0;
+    auto goOn = [&](int round) {
+        return timed ? elapsed() < length.seconds : round < length.rounds;
+    };
+    // A count of rounds does not depend on how fast the machine runs them.
+    auto pastWarmUp = [&](int round) {
+        return round >= 2 * kModes * kGrids * levelsPerGrid &&
+               (timed ? elapsed() >= length.seconds / 5 : round >= length.rounds / 5);
+    };
     SoakCounts warm, peak;
     bool warmedUp = false;
     int levels = 0;
-    for (int round = 0; elapsed() < seconds && bot.faults().empty(); ++round) {
+    for (int round = 0; goOn(round) && bot.faults().empty(); ++round) {
         int mode = round / levelsPerGrid / kGrids % kModes;
         int grid = round / levelsPerGrid % kGrids;
         int level = round % levelsPerGrid;
@@ -88,8 +103,7 @@ inline void soak(GameBot& bot, double seconds, int levelsPerGrid, bool checkMemo
         bot.expectScene("MainMenuScene", 5);
         ++levels;
         SoakCounts now = countsNow();
-        bool warmUpRound = round < 2 * kModes * kGrids * levelsPerGrid;
-        if (!warmedUp && !warmUpRound && elapsed() >= seconds / 5) {
+        if (!warmedUp && pastWarmUp(round)) {
             warmedUp = true;
             warm = peak = now;
             print("after warm-up", warm);

@@ -13,7 +13,8 @@ TEST(SoakTest, CountsStayFlatOverManyLevels) {
     FreshDataDir dir;
     GameBot bot(dir.str());
     ASSERT_TRUE(bot.launched());
-    soak(bot, 40, 1, false);
+    // Rounds, not seconds: a loaded machine runs fewer levels in a time, never a shorter soak.
+    soak(bot, {120}, 1, false);
     for (const std::string& fault : bot.faults()) {
         ADD_FAILURE() << fault;
     }

@@ -11,6 +11,7 @@
 #include "engine/layer.h"
 #include "engine/scene_runner.h"
 #include "engine/sprite.h"
+#include "support/render_fixture.h"
 
 using namespace engine;
 
@@ -18,26 +19,11 @@ namespace {
 
 constexpr double kWindow = 768.0 * 1366.0;
 
-class DrawCostTest : public ::testing::Test {
+class DrawCostTest : public test_support::RenderFixture {
 protected:
-    void SetUp() override {
-        HeadlessOptions options;
-        options.render = true;
-        startHeadless(options);
-        ASSERT_NE(runner().renderer(), nullptr) << "no offscreen GL view";
-        scene = Scene::create();
-        runner().runWithScene(scene);
-        shot = headlessDataDir() + "shot.png";
-    }
-    void TearDown() override { stopHeadless(); }
-    static SceneRunner& runner() { return SceneRunner::instance(); }
     static double shadedAfterAFrame() {
         runner().runFrame(1.0f / 60);
         return runner().windowsShadedLastFrame();
-    }
-    Picture screenshot() {
-        EXPECT_TRUE(runner().screenshot(shot));
-        return readPicture(shot);
     }
     // A `size` square picture, transparent black but for an opaque `inner` square of `colour`
     // in its middle (round when `round`): the margin is what straight alpha fringes with.
@@ -67,9 +53,6 @@ protected:
         SDL_FreeSurface(surface);
         return path;
     }
-
-    Scene* scene = nullptr;
-    std::string shot;
 };
 
 TEST_F(DrawCostTest, PixelsAreCountedOnceForWhatIsCoveredAndMarginsAreLeftOut) {

@@ -20,6 +20,7 @@
 #include "engine/sprite.h"
 #include "engine/table_view.h"
 #include "support/kept_pictures.h"
+#include "support/render_fixture.h"
 
 using namespace engine;
 
@@ -73,27 +74,7 @@ std::vector<Vec2> roundedRect(float w, float h, float r, int n) {
     return vertices;
 }
 
-class RenderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        HeadlessOptions options;
-        options.render = true;
-        startHeadless(options);
-        ASSERT_NE(runner().renderer(), nullptr) << "no offscreen GL view";
-        scene = Scene::create();
-        runner().runWithScene(scene);
-        shot = headlessDataDir() + "shot.png";
-    }
-    void TearDown() override { stopHeadless(); }
-    static SceneRunner& runner() { return SceneRunner::instance(); }
-    Picture screenshot() {
-        EXPECT_TRUE(runner().screenshot(shot));
-        return readPicture(shot);
-    }
-
-    Scene* scene = nullptr;
-    std::string shot;
-};
+using RenderTest = test_support::RenderFixture;
 
 // Squares of 10 x 10 design units in the four corners of the design frame, in four colours.
 void addCornerSquares(Scene* scene) {
@@ -309,6 +290,69 @@ TEST_F(RenderTest, PictureWithoutAlphaCoversWhatIsBelowAndStillFades) {
     }
     EXPECT_EQ(wrongSolid, 0) << "the picture does not cover the white below";
     EXPECT_EQ(wrongFaded, 0) << "the picture does not fade with its opacity";
+}
+
+// A large opaque picture is drawn unfiltered where its texels fall on pixels, and from a copy
+// scaled once where it is scaled: either way the pixels of filtering it every frame. A picture
+// of fine detail shows a pixel's shift or a filter skipped.
+TEST_F(RenderTest, LargePhotoLooksTheSameUnfilteredOrFromItsScaledCopy) {
+    SDL_Surface* checks = SDL_CreateRGBSurfaceWithFormat(0, 768, 1366, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(checks, nullptr);
+    for (int y = 0; y < checks->h; ++y) {
+        auto* row = static_cast<Uint8*>(checks->pixels) + y * checks->pitch;
+        for (int x = 0; x < checks->w; ++x) {
+            const bool light = (x / 3 + y / 2) % 2 == 0;
+            row[3 * x] = static_cast<Uint8>(light ? 230 : 20 + x % 50);
+            row[3 * x + 1] = static_cast<Uint8>(light ? 200 : 40);
+            row[3 * x + 2] = static_cast<Uint8>(light ? 60 + y % 90 : 10);
+        }
+    }
+    const std::string file = headlessDataDir() + "checks.jpg";
+    ASSERT_EQ(IMG_SaveJPG(checks, file.c_str(), 95), 0);
+    SDL_FreeSurface(checks);
+    const Picture texels = readPicture(file);
+    ASSERT_EQ(texels.width, 768);
+    // Pixel for pixel, shifted right by half a pixel: each pixel the mean of two texels.
+    Picture halfOff = texels;
+    for (int y = 0; y < texels.height; ++y) {
+        for (int x = 1; x < texels.width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                halfOff.rgba[4 * (y * texels.width + x) + c] =
+                    static_cast<uint8_t>((texels.at(x - 1, y)[c] + texels.at(x, y)[c] + 1) / 2);
+            }
+        }
+    }
+    struct Case {
+        const char* name;
+        Vec2 position;
+        float scale;
+        const Picture* expected;  // nullptr: as drawn at opacity 254, filtered every frame
+    };
+    const Case cases[] = {
+        {"pixel for pixel", {384, 683}, 1, &texels},
+        {"half a pixel off", {384.5f, 683}, 1, &halfOff},
+        {"scaled up", {384, 683}, 1.37f, nullptr},
+        {"scaled down, off the window's side", {600, 700}, 0.8f, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        scene->addChild(ColorLayer::create({255, 255, 255, 255}));
+        auto* photo = Sprite::create(file);
+        photo->setPosition(c.position);
+        photo->setScale(c.scale);
+        scene->addChild(photo);
+        runner().runFrame(1.0f / 60);
+        runner().runFrame(1.0f / 60);
+        EXPECT_EQ(runner().drawCallsLastFrame(), 2u) << "the copy is made again every frame";
+        const Picture quick = screenshot();
+        if (c.expected != nullptr) {
+            EXPECT_EQ(countDifferentPixels(quick, *c.expected, 2), 0u);
+        } else {
+            photo->setOpacity(254);
+            EXPECT_EQ(countDifferentPixels(quick, screenshot(), 2), 0u);
+        }
+    }
 }
 
 TEST_F(RenderTest, MissingPicturesAndFontsGiveEmptyNodesAndOneLogLine) {

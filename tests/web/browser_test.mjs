@@ -254,6 +254,37 @@ class Game {
     await this.frames(2);
   }
 
+  // A quick finger along the path of cell centres through `cells`, one sample a frame every
+  // `spacing` cells of the way, the first `firstAt` cells on (a finger getting going), each at
+  // whole CSS pixels; down on the first dot, up on the last.
+  async swipe(n, cells, spacing, firstAt) {
+    const frame = await this.frame();
+    const centres = cells.map((cell) => toPage(cellCentre(n, cell, frame), frame, this.viewport));
+    const step = Math.hypot(centres[1][0] - centres[0][0], centres[1][1] - centres[0][1]);
+    const samples = [centres[0]];
+    let next = firstAt * step;
+    let walked = 0;
+    for (let i = 1; i < centres.length; ++i) {
+      const [x0, y0] = centres[i - 1];
+      const [x1, y1] = centres[i];
+      const length = Math.hypot(x1 - x0, y1 - y0);
+      for (; next <= walked + length; next += spacing * step) {
+        const t = (next - walked) / length;
+        samples.push([x0 + (x1 - x0) * t, y0 + (y1 - y0) * t]);
+      }
+      walked += length;
+    }
+    samples.push(centres[centres.length - 1]);
+    const whole = samples.map(([x, y]) => [Math.round(x), Math.round(y)]);
+    await this.page.touch('touchStart', [whole[0]]);
+    for (const point of whole.slice(1)) {
+      await this.frames(1);
+      await this.page.touch('touchMove', [point]);
+    }
+    await this.page.touch('touchEnd', []);
+    await this.frames(2);
+  }
+
   async solve(level) {
     for (const cells of level.paths) {
       await this.drag(level.size, cells);
@@ -843,6 +874,22 @@ async function run(browser, url, liveDir, viewport) {
     state = await game.state();
     check(state.board && state.board.size === 14 && !state.board.finished,
           'the 14x14 board is still in play after the timed frames');
+
+    // Quick swipes on a fresh 14x14 board, pair after pair in the solution's order: two cells a
+    // frame through every corner, each first sample short of two cells by a finger's chance.
+    const fresh = page.nextEvent('Page.loadEventFired');
+    await page.send('Page.reload');
+    await fresh;
+    await game.waitForScene('MainMenuScene');
+    await game.openFirstLevel(14);
+    const firstSamples = [0.3, 0.7, 1.3, 1.7];
+    for (const [k, cells] of level14.paths.entries()) {
+      await game.swipe(level14.size, cells, 2, firstSamples[k % firstSamples.length]);
+    }
+    await game.frames(30);
+    state = await game.state();
+    check(state.board && state.board.size === 14 && state.board.finished,
+          'quick swipes at 2 cells a frame through every corner clear the 14x14 board');
 
     // No network at all: the game still starts and a level can be played.
     await page.send('Network.emulateNetworkConditions', kNoNetwork);
