@@ -33,8 +33,17 @@ void finishDrawing() {
     }
 }
 
+// What the last frame shaded (in windows) and its draw calls, for the record beside its cost.
+std::string lastFrameWork() {
+    const engine::SceneRunner& runner = engine::SceneRunner::instance();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f windows, %u calls", runner.windowsShadedLastFrame(),
+                  runner.drawCallsLastFrame());
+    return text;
+}
+
 // Blocks of frames, each closed by waiting for its drawing; the median block's CPU per frame.
-double cpuPerFrame(e2e::GameBot& bot) {
+double cpuPerFrame(e2e::GameBot& bot, std::string& work) {
     constexpr int kBlocks = 9;
     constexpr int kFrames = 40;
     std::vector<double> blocks;
@@ -46,6 +55,7 @@ double cpuPerFrame(e2e::GameBot& bot) {
         finishDrawing();
         blocks.push_back((cpuMilliseconds() - begin) / kFrames);
     }
+    work = lastFrameWork();
     std::sort(blocks.begin(), blocks.end());
     return blocks[kBlocks / 2];
 }
@@ -62,9 +72,10 @@ bool measure(int width, int height) {
     for (size_t k = 0; k + 1 < solution.paths.size(); ++k) {
         bot.drag(bot.route(solution.paths[k]));
     }
-    const double play = cpuPerFrame(bot);
+    std::string playWork, pauseWork, clearedWork;
+    const double play = cpuPerFrame(bot, playWork);
     bot.tapPicture("icon_pause_1.png");
-    const double pause = cpuPerFrame(bot);
+    const double pause = cpuPerFrame(bot, pauseWork);
     bot.tapPicture("icon_close_1.png");
     bot.frames(2);
     GameLayer::getInstance()->undo();
@@ -73,11 +84,13 @@ bool measure(int width, int height) {
     }
     bot.frames(2);
     bot.solve(solution, entered, 0);
-    const double cleared = cpuPerFrame(bot);
+    const double cleared = cpuPerFrame(bot, clearedWork);
     std::printf(
         "%dx%d: CPU of all threads per frame: play %.2f ms, pause %.2f ms, level cleared "
         "%.2f ms\n",
         width, height, play, pause, cleared);
+    std::printf("%dx%d: shaded: play %s; pause %s; level cleared %s\n", width, height,
+                playWork.c_str(), pauseWork.c_str(), clearedWork.c_str());
     for (const std::string& fault : bot.faults()) {
         std::printf("FAULT %s\n", fault.c_str());
     }

@@ -1,6 +1,7 @@
 #include "engine/sprite.h"
 
 #include <cmath>
+#include <utility>
 
 #include "renderer.h"
 #include "texture_cache.h"
@@ -48,9 +49,42 @@ void Sprite::draw(Renderer& renderer, const Affine& transform) {
     if (texture_ == nullptr) {
         return;
     }
-    Size size = getContentSize();
-    renderer.drawTexture(*texture_, transform, {0, 0, size.width, size.height}, rect_, flippedX_,
-                         flippedY_, Rgba(getColor(), getOpacity()));
+    const Size size = getContentSize();
+    const Rgba tint(getColor(), getOpacity());
+    const Rect& hidden = hiddenInside_;
+    if (hidden.size.width <= 0 || hidden.size.height <= 0 || rect_.size.width <= 0 ||
+        rect_.size.height <= 0 || hidden.minX() <= rect_.minX() || hidden.maxX() >= rect_.maxX() ||
+        hidden.minY() <= rect_.minY() || hidden.maxY() >= rect_.maxY()) {
+        renderer.drawTexture(*texture_, transform, {0, 0, size.width, size.height}, rect_,
+                             flippedX_, flippedY_, tint);
+        return;
+    }
+    // The frame around the hidden rectangle: the bands above and below it, then its sides.
+    const float kx = size.width / rect_.size.width;
+    const float ky = size.height / rect_.size.height;
+    const auto piece = [&](float x0, float y0, float x1, float y1) {
+        // Picture units to the node's, y up; a flip mirrors where the piece lies.
+        float left = (x0 - rect_.minX()) * kx;
+        float right = (x1 - rect_.minX()) * kx;
+        if (flippedX_) {
+            std::swap(left, right);
+            left = size.width - left;
+            right = size.width - right;
+        }
+        float bottom = size.height - (y1 - rect_.minY()) * ky;
+        float top = size.height - (y0 - rect_.minY()) * ky;
+        if (flippedY_) {
+            std::swap(bottom, top);
+            bottom = size.height - bottom;
+            top = size.height - top;
+        }
+        renderer.drawTexture(*texture_, transform, {left, bottom, right - left, top - bottom},
+                             {x0, y0, x1 - x0, y1 - y0}, flippedX_, flippedY_, tint);
+    };
+    piece(rect_.minX(), rect_.minY(), rect_.maxX(), hidden.minY());
+    piece(rect_.minX(), hidden.maxY(), rect_.maxX(), rect_.maxY());
+    piece(rect_.minX(), hidden.minY(), hidden.minX(), hidden.maxY());
+    piece(hidden.maxX(), hidden.minY(), rect_.maxX(), hidden.maxY());
 }
 
 void Sprite::drawBands(Renderer& renderer, const Affine& transform) {

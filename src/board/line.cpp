@@ -113,6 +113,10 @@ void Line::addEdge(bool ordinary, engine::Rgb color) {
     edgeLine->setScale(drawLine->getScaleX());
     edgeLine->setVisible(drawLine->isVisible());
     edgeLine->setOpacity(drawLine->getOpacity());
+    // The step's own picture, drawn above, is opaque over the straight part of its band: in the
+    // edge picture's units (5 wider, 36 higher up) x 27 to 155 and y 6 to 50, here less the
+    // reach of filtering at the small copies the board's cells are drawn from.
+    edgeLine->setHiddenInside({31, 10, 120, 36});
     board->addChild(edgeLine, ordinary ? kEdgeZ : kUpperEdgeZ);
 }
 

@@ -166,6 +166,7 @@ void GamePlayScene::addDesign() {
     } else {
         engine::log("play screen: no board for level %d", level);
     }
+    hideBackgroundUnderBoard();
     const float boardTop = 0.5f * h - 0.5f * board.height + board.height;
 
     moveLabel = Common::addLabel(this, "Move:0", 30, kCounterColor, {0, 1}, {0.01f * w, 0});
@@ -468,4 +469,34 @@ void GamePlayScene::updateStyle() {
     if (gameLayer != nullptr) {
         gameLayer->updateStyle();
     }
+    hideBackgroundUnderBoard();
+}
+
+void GamePlayScene::hideBackgroundUnderBoard() {
+    if (backgroundSprite == nullptr) {
+        return;
+    }
+    backgroundSprite->setHiddenInside({});
+    if (gameLayer == nullptr || boardBackdrop(storedTheme()).a != 255) {
+        return;
+    }
+    // The panel's corners are rounded: only what lies that far inside its edges is covered.
+    constexpr float kPanelCorner = 8;
+    const engine::Size board = gameLayer->getContentSize();
+    const engine::Vec2 corners[4] = {{kPanelCorner, kPanelCorner},
+                                     {board.width - kPanelCorner, kPanelCorner},
+                                     {board.width - kPanelCorner, board.height - kPanelCorner},
+                                     {kPanelCorner, board.height - kPanelCorner}};
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i) {
+        const engine::Vec2 p =
+            backgroundSprite->convertToNodeSpace(gameLayer->convertToWorldSpace(corners[i]));
+        minX = i == 0 ? p.x : std::min(minX, p.x);
+        maxX = i == 0 ? p.x : std::max(maxX, p.x);
+        minY = i == 0 ? p.y : std::min(minY, p.y);
+        maxY = i == 0 ? p.y : std::max(maxY, p.y);
+    }
+    // The picture's own units run down from its top.
+    const float height = backgroundSprite->getContentSize().height;
+    backgroundSprite->setHiddenInside({minX, height - maxY, maxX - minX, maxY - minY});
 }

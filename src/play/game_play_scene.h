@@ -79,6 +79,9 @@ private:
     bool isPaused = false;
     bool isFinished = false;
     engine::Sprite* backgroundSprite = nullptr;
+    // On the light theme the board's opaque panel hides the background beneath it: that part
+    // of the picture is left undrawn.
+    void hideBackgroundUnderBoard();
     GameLayer* gameLayer = nullptr;
     engine::Label* moveLabel = nullptr;
     engine::Label* bestMoveLabel = nullptr;

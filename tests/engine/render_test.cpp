@@ -295,6 +295,63 @@ TEST_F(RenderTest, PictureWithoutAlphaCoversWhatIsBelowAndStillFades) {
 // A large opaque picture is drawn unfiltered where its texels fall on pixels, and from a copy
 // scaled once where it is scaled: either way the pixels of filtering it every frame. A picture
 // of fine detail shows a pixel's shift or a filter skipped.
+// A sprite leaves a rectangle of its picture undrawn: flipped or turned, the hole is where the
+// rectangle is and the rest is drawn as the whole sprite draws it.
+TEST_F(RenderTest, SpriteLeavesItsHiddenRectangleUndrawn) {
+    struct Case {
+        const char* name;
+        bool flipX, flipY;
+        float rotation;
+    };
+    const Case cases[] = {{"as it is", false, false, 0},
+                          {"flipped across", true, false, 0},
+                          {"flipped up", false, true, 0},
+                          {"turned", true, false, 90}};
+    // Of the 64 x 64 picture, a rectangle off its centre, so a flip shows.
+    const Rect hidden{8, 12, 30, 20};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        auto* whole = Sprite::create(kPicture);
+        auto* holed = Sprite::create(kPicture);
+        holed->setHiddenInside(hidden);
+        // And one whose hole is covered by an opaque layer over it, as a pipe covers its edge.
+        for (Sprite* sprite : {whole, holed}) {
+            sprite->setScale(4);
+            sprite->setFlippedX(c.flipX);
+            sprite->setFlippedY(c.flipY);
+            sprite->setRotation(c.rotation);
+            sprite->setPosition(384, 683);
+            scene->addChild(sprite);
+        }
+        holed->setVisible(false);
+        const Picture full = screenshot();
+        whole->setVisible(false);
+        holed->setVisible(true);
+        const Picture cut = screenshot();
+        // The hole's centre in the picture, and where it lands on the window.
+        Vec2 centre{hidden.minX() + hidden.size.width / 2 - 32,
+                    32 - (hidden.minY() + hidden.size.height / 2)};
+        if (c.flipX) {
+            centre.x = -centre.x;
+        }
+        if (c.flipY) {
+            centre.y = -centre.y;
+        }
+        if (c.rotation == 90) {
+            centre = {centre.y, -centre.x};
+        }
+        const int x = static_cast<int>(384 + 4 * centre.x);
+        const int y = static_cast<int>(1366 - (683 + 4 * centre.y));
+        EXPECT_EQ(cut.at(x, y), (std::vector<uint8_t>{0, 0, 0, 255})) << "the hole is drawn";
+        EXPECT_NE(full.at(x, y), cut.at(x, y));
+        // Elsewhere the same pixels: the hole is 120 x 80 pixels, its edges blend alike.
+        const size_t differ = countDifferentPixels(full, cut, 1);
+        EXPECT_GT(differ, 9000u);
+        EXPECT_LT(differ, 120u * 80u + 800u);
+    }
+}
+
 TEST_F(RenderTest, LargePhotoLooksTheSameUnfilteredOrFromItsScaledCopy) {
     SDL_Surface* checks = SDL_CreateRGBSurfaceWithFormat(0, 768, 1366, 24, SDL_PIXELFORMAT_RGB24);
     ASSERT_NE(checks, nullptr);

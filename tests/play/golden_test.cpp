@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/files.h"
+#include "engine/sprite.h"
 #include "play/popup_panel.h"
 #include "play_fixture.h"
 #include "screens/rate_popup_layer.h"
@@ -170,6 +171,41 @@ TEST_F(PlayGolden, RatePopup) {
     frames(kOverlayFrames);
     ASSERT_NE(overlay<RatePopupLayer>(), nullptr);
     expectLooksAsRecorded("rate_popup");
+}
+
+// On the light theme the board's opaque panel hides the background picture beneath it, which
+// is left undrawn: the screen looks exactly as with the whole picture, for fewer pixels. The
+// dark themes' panel is see-through, and their picture is drawn whole.
+TEST_F(PlayGolden, BackgroundLeftUndrawnUnderTheLightBoardOnly) {
+    for (int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        openSamplePlay(theme);
+        engine::Sprite* background = nullptr;
+        for (engine::Sprite* sprite : nodesOf<engine::Sprite>(runner().getRunningScene())) {
+            if (sprite->getFile().rfind("bg_", 0) == 0) {
+                background = sprite;
+            }
+        }
+        ASSERT_NE(background, nullptr);
+        // Screenshots draw without the clock moving: the animated background stands still.
+        const std::string path = engine::headlessDataDir() + "cut.png";
+        ASSERT_TRUE(runner().screenshot(path));
+        const double shaded = runner().windowsShadedLastFrame();
+        Picture cut;
+        ASSERT_TRUE(readPng(path, cut));
+        background->setHiddenInside({});
+        ASSERT_TRUE(runner().screenshot(path));
+        const double whole = runner().windowsShadedLastFrame();
+        Picture full;
+        ASSERT_TRUE(readPng(path, full));
+        EXPECT_EQ(cut.rgba, full.rgba);
+        if (theme == 0) {
+            // The board is nearly the window's width, some 40% of its pixels.
+            EXPECT_GT(whole - shaded, 0.3);
+        } else {
+            EXPECT_NEAR(whole, shaded, 1e-6);
+        }
+    }
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ public:
     void setFlippedX(bool flipped) { flippedX_ = flipped; }
     bool isFlippedX() const { return flippedX_; }
     void setFlippedY(bool flipped) { flippedY_ = flipped; }
+    // A rectangle of the picture (its design units, origin top-left, as the sprite's rectangle)
+    // that something opaque drawn above always hides: left undrawn, its pixels not shaded twice.
+    void setHiddenInside(Rect inside) { hiddenInside_ = inside; }
 
     void draw(Renderer& renderer, const Affine& transform) override;
     // The sprite as it reaches beyond the frame, and mirrored copies side by side (and above
@@ -46,6 +49,7 @@ private:
     Rect rect_;
     bool flippedX_ = false;
     bool flippedY_ = false;
+    Rect hiddenInside_;
 };
 
 }  // namespace engine
