@@ -22,7 +22,8 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-constexpr int kLevelsPerPack = 150;
+// A pack holds as many levels as its board size has to give, up to this many.
+constexpr int kMostLevelsPerPack = 150;
 // Under the sanitizers every tenth level and the last one of each pack; the whole sweep
 // through the game itself is the end-to-end tests' job.
 constexpr int kSanitizedStride = 10;
@@ -64,7 +65,11 @@ TEST_P(ShippedLevelsTest, EverySolutionDrawnByTouchClearsItsLevel) {
     const std::string text = LoadLevelData::LoadFileString(path);
     ASSERT_FALSE(text.empty()) << path << " is missing or unreadable";
     const int count = static_cast<int>(Common::split(text, "\n").size());
-    EXPECT_EQ(count, kLevelsPerPack) << path;
+    EXPECT_GT(count, 0) << path;
+    EXPECT_LE(count, kMostLevelsPerPack) << path;
+    // Classic offers its levels in whole tens, and level selection boxes full rows of five
+    // only: a level past either would never be played.
+    EXPECT_EQ(count % (GetParam().folder == 1 ? 10 : 5), 0) << path;
 
     int failures = 0;
     for (int level = 0; level < count; ++level) {

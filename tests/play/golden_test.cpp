@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -114,11 +115,15 @@ TEST_F(PlayGolden, FirstLevelGuide) {
 }
 
 TEST_F(PlayGolden, StrokeInProgress) {
-    // The first pair's pipe half drawn, the finger between two cells: the circle under it,
-    // the cells it entered tinted.
+    // The longest pair's pipe half drawn, the finger between two cells short of its partner:
+    // the circle under it, the cells it entered tinted.
     openPlay(0, 0, 0);
-    const std::vector<int> path = firstPipe();
-    ASSERT_GE(path.size(), 3u);
+    const auto paths = solution();
+    ASSERT_FALSE(paths.empty());
+    const std::vector<int> path =
+        *std::max_element(paths.begin(), paths.end(),
+                          [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    ASSERT_GE(path.size(), 4u);
     touch(engine::EventDispatcher::TouchPhase::Began, cellPoint(path[0]));
     touch(engine::EventDispatcher::TouchPhase::Moved, cellPoint(path[1]));
     touch(engine::EventDispatcher::TouchPhase::Moved,

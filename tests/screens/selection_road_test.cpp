@@ -218,5 +218,62 @@ TEST_F(SelectionRoadTest, BridgeLevelDeepInAListIsPlayedAndCounted) {
     }
 }
 
+TEST_F(SelectionRoadTest, ShortPackShowsAndCountsOnlyItsOwnLevels) {
+    // Bridge 5x5 holds fewer levels than a full pack; a clear of a level number beyond it (from
+    // a longer pack of an older version) stays stored but is neither shown nor counted.
+    const int grid = 0;
+    const std::string pack = LoadLevelData::LoadFileString("2/levelpack_0.txt");
+    const int packLevels = static_cast<int>(std::count(pack.begin(), pack.end(), '\n')) + 1;
+    ASSERT_LT(packLevels, 150) << "the shipped Bridge 5x5 pack is meant to be a short one";
+    ASSERT_EQ(packLevels % 5, 0) << "a level past the last full row gets no box";
+    const int last = packLevels - 1;
+    clear(1, grid, 120);
+    open(LoadingScene::createScene());
+    frames(2);
+    ASSERT_NE(screen<MainMenuScene>(), nullptr);
+    ASSERT_EQ(Common::getInstance()->getLevelCount(10 + grid), packLevels);
+
+    tap(kPlayButton);
+    EXPECT_EQ(modeProgress(1), "0/" + std::to_string(modeLevels(1)));
+    tap(modeRow(1));
+    EXPECT_EQ(gridProgress(grid), "0/" + std::to_string(packLevels));
+    tap(stageRow(grid));
+    ASSERT_NE(screen<LevelSelectScene>(), nullptr);
+    engine::TableView* list = screen<LevelSelectScene>()->getTable();
+    EXPECT_EQ(list->getDataSource()->numberOfCellsInTableView(list), packLevels / 5);
+
+    // Flung to its end, the list stops at the row of the last level.
+    for (int stroke = 0; stroke < 4; ++stroke) {
+        drag({0.5f * kW, 200}, 300, 5);
+        touch(Phase::Ended, {0.5f * kW, 500});
+    }
+    frames(180);
+    EXPECT_FLOAT_EQ(list->getScrollOffset(), list->getMaxScrollOffset());
+    LevelSelectBox* box = shownBox(last);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getNumberLabel()->getString(), std::to_string(packLevels));
+    for (LevelSelectBox* other : nodesOf<LevelSelectBox>()) {
+        EXPECT_LT(other->getLevel(), packLevels);
+        EXPECT_FALSE(other->getStar()->isVisible()) << other->getLevel();
+    }
+    tapBox(box);
+    ASSERT_NE(screen<GamePlayScene>(), nullptr);
+    EXPECT_EQ(settings().getInt("Level_Select", -1), last);
+    solve();
+    frames(kOverlayFrames);
+    ASSERT_FALSE(nodesOf<GameFinishLayer>().empty());
+    tap(kHomeButton);
+    ASSERT_NE(screen<MainMenuScene>(), nullptr);
+
+    tap(kPlayButton);
+    EXPECT_EQ(modeProgress(1), "1/" + std::to_string(modeLevels(1)));
+    tap(modeRow(1));
+    EXPECT_EQ(gridProgress(grid), "1/" + std::to_string(packLevels));
+    tap(stageRow(grid));
+    box = shownBox(last);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->getStar()->isVisible());
+}
+
 }  // namespace
 }  // namespace selectiontest

@@ -76,9 +76,10 @@ std::map<ProgressRecord::Key, std::pair<int, int>> storedRecords(const fs::path&
 
 class StartupFailureTest : public StartupTest {
 protected:
-    // The level of the n-th clear of a test, each a different one.
+    // The level of the n-th clear of a test, each a different one, in no fewer moves than a
+    // level of the shipped packs has pairs: a record of fewer is of no possible play.
     static ProgressRecord clearNumber(int n) {
-        return {n % 2, n / 2 % 10, n / 20, 5 + n % 11, 20 + n % 97};
+        return {n % 2, n / 2 % 10, n / 20, 30 + n % 11, 20 + n % 97};
     }
     // Clears `count` more levels, as the play screen records them.
     void clearLevels(int count) {
@@ -544,7 +545,7 @@ TEST_F(FullDiskTest, FullDiskDuringARecordLosesNoClear) {
     EXPECT_EQ(expectEveryClearKept(root_ / "kept" / "stage"), 0u);
     EXPECT_TRUE(keptLogSays("database or disk is full")) << keptLog_;
     EXPECT_TRUE(
-        keptLogSays("level 0/0/1 cleared in 14 moves and 40 s: kept until the "
+        keptLogSays("level 0/0/1 cleared in 39 moves and 40 s: kept until the "
                     "progress database can take it"))
         << keptLog_;
     EXPECT_TRUE(
