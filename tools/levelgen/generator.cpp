@@ -341,15 +341,23 @@ public:
         atBoard_ += entry.looks.atBoardCap;
     }
 
-    // The pack, when it meets every goal.
-    std::optional<std::vector<Level>> pack() const {
-        std::vector<ClimbStep> climb;
-        std::vector<Level> levels;
+    // The levels taken, as the climb sees them.
+    std::vector<ClimbStep> climb() const {
+        std::vector<ClimbStep> steps;
         for (const PoolEntry* entry : chosen_) {
             const Candidate& c = entry->candidate;
-            climb.push_back({static_cast<int>(climb.size()), size_, c.grade.pairs, c.level.score,
+            steps.push_back({static_cast<int>(steps.size()), size_, c.grade.pairs, c.level.score,
                              c.grade.with.tier, c.grade.without.solved(), entry->looks});
-            levels.push_back(c.level);
+        }
+        return steps;
+    }
+
+    // The pack, when it meets every goal.
+    std::optional<std::vector<Level>> pack() const {
+        const std::vector<ClimbStep> climb = this->climb();
+        std::vector<Level> levels;
+        for (const PoolEntry* entry : chosen_) {
+            levels.push_back(entry->candidate.level);
         }
         const int forced = static_cast<int>(std::count_if(
             climb.begin(), climb.end(), [](const ClimbStep& step) { return step.tier == 1; }));
@@ -608,36 +616,25 @@ std::optional<std::vector<Level>> selectCheapestClimb(const std::vector<PoolEntr
             return std::nullopt;
         }
         PackPicker picker(count, size);
-        int tierTwo = 0;
-        int symmetric = 0;
-        int atLimits[3] = {0, 0, 0};
-        int borderDots = 0;
-        int dots = 0;
         for (const PoolEntry* entry : *chain) {
             picker.take(*entry);
-            tierTwo += entry->candidate.grade.with.tier == 2;
-            symmetric += entry->looks.symmetricDots;
-            atLimits[0] += entry->looks.atStraightCap;
-            atLimits[1] += entry->looks.atBorderCap;
-            atLimits[2] += entry->looks.atBoardCap;
-            borderDots += entry->looks.borderDots;
-            dots += entry->looks.dots;
         }
         if (std::optional<std::vector<Level>> levels = picker.pack()) {
             return levels;
         }
+        const PackShares shares = sharesOf(picker.climb());
         if (size >= PackGoals::kMiddleBandFromSize &&
-            100 * tierTwo < (PackGoals::kLeastTierTwoPercent + 1) * count) {
+            100 * shares.tierTwo < (PackGoals::kLeastTierTwoPercent + 1) * count) {
             weights.tierTwo += 60;
         }
         if (size >= PackGoals::kSymmetricFromSize &&
-            100 * symmetric < (PackGoals::kLeastSymmetricPercent + 1) * count) {
+            100 * shares.symmetric < (PackGoals::kLeastSymmetricPercent + 1) * count) {
             weights.symmetric += 60;
         }
-        if (2 * std::max({atLimits[0], atLimits[1], atLimits[2]}) > count) {
+        if (2 * shares.mostAtALimit() > count) {
             weights.atLimit *= 2;
         }
-        if (borderDots > mostBorderDots(size, dots)) {
+        if (shares.borderDots > mostBorderDots(size, shares.dots)) {
             weights.borderDot *= 2;
         }
     }

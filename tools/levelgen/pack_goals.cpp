@@ -92,6 +92,20 @@ std::vector<std::string> climbFaults(const std::vector<ClimbStep>& levels, int p
     return faults;
 }
 
+PackShares sharesOf(const std::vector<ClimbStep>& levels) {
+    PackShares shares;
+    for (const ClimbStep& step : levels) {
+        shares.tierTwo += step.tier == 2;
+        shares.borderDots += step.looks.borderDots;
+        shares.dots += step.looks.dots;
+        shares.atStraight += step.looks.atStraightCap;
+        shares.atBorder += step.looks.atBorderCap;
+        shares.atBoard += step.looks.atBoardCap;
+        shares.symmetric += step.looks.symmetricDots;
+    }
+    return shares;
+}
+
 std::vector<std::string> shareFaults(const std::vector<ClimbStep>& levels) {
     std::vector<std::string> faults;
     if (levels.empty()) {
@@ -99,34 +113,21 @@ std::vector<std::string> shareFaults(const std::vector<ClimbStep>& levels) {
     }
     const int size = levels[0].size;
     const int graded = static_cast<int>(levels.size());
-    int tierTwo = 0;
-    int borderDots = 0;
-    int dots = 0;
-    int atStraight = 0;
-    int atBorder = 0;
-    int atBoard = 0;
-    int symmetric = 0;
-    for (const ClimbStep& step : levels) {
-        tierTwo += step.tier == 2;
-        borderDots += step.looks.borderDots;
-        dots += step.looks.dots;
-        atStraight += step.looks.atStraightCap;
-        atBorder += step.looks.atBorderCap;
-        atBoard += step.looks.atBoardCap;
-        symmetric += step.looks.symmetricDots;
-    }
+    const PackShares shares = sharesOf(levels);
     if (size >= PackGoals::kMiddleBandFromSize &&
-        100 * tierTwo < PackGoals::kLeastTierTwoPercent * graded) {
-        faults.push_back("only " + percentText(tierTwo, graded) + " need tier 2, fewer than " +
+        100 * shares.tierTwo < PackGoals::kLeastTierTwoPercent * graded) {
+        faults.push_back("only " + percentText(shares.tierTwo, graded) +
+                         " need tier 2, fewer than " +
                          std::to_string(PackGoals::kLeastTierTwoPercent) + "%");
     }
-    if (borderDots > mostBorderDots(size, dots)) {
-        faults.push_back(std::to_string(borderDots) + " of " + std::to_string(dots) +
+    if (shares.borderDots > mostBorderDots(size, shares.dots)) {
+        faults.push_back(std::to_string(shares.borderDots) + " of " + std::to_string(shares.dots) +
                          " dots on the border, more than 1.25 times the border's share of the "
                          "cells");
     }
-    const std::pair<const char*, int> caps[] = {
-        {"straight run", atStraight}, {"border share", atBorder}, {"board share", atBoard}};
+    const std::pair<const char*, int> caps[] = {{"straight run", shares.atStraight},
+                                                {"border share", shares.atBorder},
+                                                {"board share", shares.atBoard}};
     for (const auto& [cap, at] : caps) {
         if (size >= PackGoals::kAtLimitsFromSize && 2 * at > graded) {
             faults.push_back(percentText(at, graded) + " sit at the " + cap +
@@ -134,8 +135,8 @@ std::vector<std::string> shareFaults(const std::vector<ClimbStep>& levels) {
         }
     }
     if (size >= PackGoals::kSymmetricFromSize &&
-        100 * symmetric < PackGoals::kLeastSymmetricPercent * graded) {
-        faults.push_back("only " + percentText(symmetric, graded) +
+        100 * shares.symmetric < PackGoals::kLeastSymmetricPercent * graded) {
+        faults.push_back("only " + percentText(shares.symmetric, graded) +
                          " have a symmetric dot layout, fewer than " +
                          std::to_string(PackGoals::kLeastSymmetricPercent) + "%");
     }

@@ -3,6 +3,7 @@
 // never fall, harder packs on larger boards, and the looks of levels made by hand.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +75,19 @@ std::vector<std::string> climbFaults(const std::vector<ClimbStep>& levels, int p
 
 // Why a shipped pack of that board size may not hold that many levels ("" when it may).
 std::string packSizeFault(int size, int packLevels);
+
+// The counts a pack's shares are judged by.
+struct PackShares {
+    int tierTwo = 0;
+    int borderDots = 0;
+    int dots = 0;
+    int atStraight = 0;
+    int atBorder = 0;
+    int atBoard = 0;
+    int symmetric = 0;
+    int mostAtALimit() const { return std::max({atStraight, atBorder, atBoard}); }
+};
+PackShares sharesOf(const std::vector<ClimbStep>& levels);
 
 // What breaks the shares of a whole pack: its middle band, its dots on the border, its levels
 // at the variety limits and its symmetric layouts.
