@@ -192,6 +192,13 @@ constexpr int kMappedBlockBytes = 64 * 1024;
 // scaled once.
 constexpr float kUnfilteredShare = 0.125f;
 constexpr float kScaledCopyShare = 0.25f;
+#ifdef __EMSCRIPTEN__
+// In the browser the copy comes out blank (the pictures drawn this way went missing): there the
+// picture is drawn filtered as it is.
+constexpr bool kScaledCopies = false;
+#else
+constexpr bool kScaledCopies = true;
+#endif
 
 // Smaller copies stop at this many pixels a side; they lie this far apart.
 constexpr int kSmallestLevel = 4;
@@ -1025,7 +1032,7 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
                   same(width, source.size.width) && same(height, source.size.height) &&
                   whole(source.minX()) && whole(source.minY());
         const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
-        if (!nearest && texture.opaque && white && !recording_ &&
+        if (kScaledCopies && !nearest && texture.opaque && white && !recording_ &&
             width * height >= kScaledCopyShare * outputArea &&
             drawScaledCopy(sdlTexture, pixels, uv)) {
             return;
