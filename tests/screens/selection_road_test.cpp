@@ -94,6 +94,15 @@ protected:
         }
     }
 
+    // The level on screen cleared, and home from the overlay.
+    static void clearAndGoHome() {
+        solve();
+        frames(kOverlayFrames);
+        ASSERT_FALSE(nodesOf<GameFinishLayer>().empty());
+        tap(kHomeButton);
+        ASSERT_NE(screen<MainMenuScene>(), nullptr);
+    }
+
     // The visible box of a level, after slowly scrolling its row into view (no fling).
     static LevelSelectBox* scrollToBox(int level) {
         int row = level / 5;
@@ -139,11 +148,7 @@ TEST_F(SelectionRoadTest, MenuToALevelAndBackWithTheBackKey) {
     ASSERT_NE(screen<GamePlayScene>(), nullptr);
     EXPECT_EQ(settings().getInt("Level_Select", -1), 0);
 
-    solve();
-    frames(kOverlayFrames);
-    ASSERT_FALSE(nodesOf<GameFinishLayer>().empty());
-    tap(kHomeButton);
-    ASSERT_NE(screen<MainMenuScene>(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(clearAndGoHome());
 
     // In again: the cleared level shows in every figure and its box has a star.
     tap(kPlayButton);
@@ -198,11 +203,7 @@ TEST_F(SelectionRoadTest, BridgeLevelDeepInAListIsPlayedAndCounted) {
     EXPECT_EQ(settings().getInt("Grid_Select", -1), grid);
     EXPECT_EQ(settings().getInt("Level_Select", -1), level);
 
-    solve();
-    frames(kOverlayFrames);
-    ASSERT_FALSE(nodesOf<GameFinishLayer>().empty());
-    tap(kHomeButton);
-    ASSERT_NE(screen<MainMenuScene>(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(clearAndGoHome());
 
     tap(kPlayButton);
     EXPECT_EQ(modeProgress(0), "0/" + std::to_string(modeLevels(0)));
@@ -259,11 +260,7 @@ TEST_F(SelectionRoadTest, ShortPackShowsAndCountsOnlyItsOwnLevels) {
     tapBox(box);
     ASSERT_NE(screen<GamePlayScene>(), nullptr);
     EXPECT_EQ(settings().getInt("Level_Select", -1), last);
-    solve();
-    frames(kOverlayFrames);
-    ASSERT_FALSE(nodesOf<GameFinishLayer>().empty());
-    tap(kHomeButton);
-    ASSERT_NE(screen<MainMenuScene>(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(clearAndGoHome());
 
     tap(kPlayButton);
     EXPECT_EQ(modeProgress(1), "1/" + std::to_string(modeLevels(1)));
