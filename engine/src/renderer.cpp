@@ -821,13 +821,7 @@ void Renderer::drawOverOutput(SDL_Texture* texture, const SDL_Rect& bounds, SDL_
 
 bool Renderer::drawScaledCopy(SDL_Texture* texture, const SDL_FPoint (&corners)[4],
                               const SDL_FPoint (&uv)[4]) {
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const SDL_FPoint& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
+    const auto [minX, minY, maxX, maxY] = boundsOf(corners);
     // The pixels whose centres the quad covers, as the rasteriser takes them.
     const int left = std::max(0, static_cast<int>(std::ceil(minX - 0.5f)));
     const int top = std::max(0, static_cast<int>(std::ceil(minY - 0.5f)));
@@ -1136,13 +1130,7 @@ void Renderer::pushClip(const Affine& t, Rect local) {
     Vec2 corners[4] = {t.apply({local.minX(), local.minY()}), t.apply({local.maxX(), local.minY()}),
                        t.apply({local.maxX(), local.maxY()}),
                        t.apply({local.minX(), local.maxY()})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
+    const auto [minX, minY, maxX, maxY] = boundsOf(corners);
     // Whole render units, growing outwards; on a frame that fills the output these are whole
     // design units, which SDL's scale then maps.
     const SDL_FPoint topLeft = toOutput({minX, maxY});

@@ -301,7 +301,6 @@ public:
           leastForced_(PackGoals::leastForcedLevels(size, count)) {}
 
     int taken() const { return static_cast<int>(chosen_.size()); }
-    const std::vector<const PoolEntry*>& chosen() const { return chosen_; }
 
     // Whether the level may come next.
     bool fits(const PoolEntry& entry) const {
@@ -538,8 +537,7 @@ std::optional<std::vector<const PoolEntry*>> cheapestClimb(
     };
     // before[len - 1][i]: the level before i in the cheapest chain of len levels ending at i
     // (-1: i opens it), when `reached`; cost: that chain's.
-    using Table = std::vector<std::vector<long>>;
-    Table cost(static_cast<size_t>(count), std::vector<long>(n, 0));
+    std::vector<std::vector<long>> cost(static_cast<size_t>(count), std::vector<long>(n, 0));
     std::vector<std::vector<int>> before(static_cast<size_t>(count), std::vector<int>(n, -1));
     std::vector<std::vector<char>> reached(static_cast<size_t>(count), std::vector<char>(n, 0));
     for (int i = 0; i < n; ++i) {

@@ -1,7 +1,9 @@
 // Geometry and colour values shared by every engine class.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {
@@ -19,6 +21,25 @@ struct Vec2 {
     float length() const { return std::sqrt(x * x + y * y); }
     static constexpr Vec2 zero() { return {0, 0}; }
 };
+
+// The least box round some points (anything with x and y), edge by edge.
+struct Bounds {
+    float minX = 0;
+    float minY = 0;
+    float maxX = 0;
+    float maxY = 0;
+};
+template <typename Point, size_t N>
+constexpr Bounds boundsOf(const Point (&points)[N]) {
+    Bounds b{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const Point& p : points) {
+        b.minX = std::min(b.minX, p.x);
+        b.maxX = std::max(b.maxX, p.x);
+        b.minY = std::min(b.minY, p.y);
+        b.maxY = std::max(b.maxY, p.y);
+    }
+    return b;
+}
 
 struct Size {
     float width = 0;
