@@ -821,7 +821,7 @@ void Renderer::drawOverOutput(SDL_Texture* texture, const SDL_Rect& bounds, SDL_
 
 bool Renderer::drawScaledCopy(SDL_Texture* texture, const SDL_FPoint (&corners)[4],
                               const SDL_FPoint (&uv)[4]) {
-    const auto [minX, minY, maxX, maxY] = boundsOf(corners);
+    const auto [minX, minY, maxX, maxY] = engine::boundsOf(corners);
     // The pixels whose centres the quad covers, as the rasteriser takes them.
     const int left = std::max(0, static_cast<int>(std::ceil(minX - 0.5f)));
     const int top = std::max(0, static_cast<int>(std::ceil(minY - 0.5f)));
@@ -1130,7 +1130,7 @@ void Renderer::pushClip(const Affine& t, Rect local) {
     Vec2 corners[4] = {t.apply({local.minX(), local.minY()}), t.apply({local.maxX(), local.minY()}),
                        t.apply({local.maxX(), local.maxY()}),
                        t.apply({local.minX(), local.maxY()})};
-    const auto [minX, minY, maxX, maxY] = boundsOf(corners);
+    const auto [minX, minY, maxX, maxY] = engine::boundsOf(corners);
     // Whole render units, growing outwards; on a frame that fills the output these are whole
     // design units, which SDL's scale then maps.
     const SDL_FPoint topLeft = toOutput({minX, maxY});
