@@ -58,6 +58,14 @@ SDL_BlendMode premultipliedBlend() {
     return mode;
 }
 
+// Keeps the colour drawn over and makes its alpha opaque.
+SDL_BlendMode opaqueAlphaBlend() {
+    static const SDL_BlendMode mode = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+        SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+    return mode;
+}
+
 // A picture's pixels as the renderer takes them: RGBA with its colour premultiplied by its
 // alpha, or as they are when they have no alpha. Takes `surface`.
 SDL_Surface* premultiplied(SDL_Surface* surface) {
@@ -213,13 +221,6 @@ constexpr int kMappedBlockBytes = 64 * 1024;
 // scaled once.
 constexpr float kUnfilteredShare = 0.125f;
 constexpr float kScaledCopyShare = 0.25f;
-#ifdef __EMSCRIPTEN__
-// In the browser the copy comes out blank (the pictures drawn this way went missing): there the
-// picture is drawn filtered as it is.
-constexpr bool kScaledCopies = false;
-#else
-constexpr bool kScaledCopies = true;
-#endif
 
 // Smaller copies stop at this many pixels a side; they lie this far apart.
 constexpr int kSmallestLevel = 4;
@@ -899,6 +900,14 @@ bool Renderer::drawScaledCopy(SDL_Texture* texture, const SDL_FPoint (&corners)[
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         setScaleMode(texture, SDL_ScaleModeLinear);
         SDL_RenderGeometry(renderer_, texture, shifted, 4, indices, 6);
+        // GLES (phones, the browser) copies an opaque picture's unused fourth byte into a
+        // target as its alpha, often 0: the copy would then be drawn transparent. Its alpha is
+        // made opaque again over the same triangles, its colour left as it is.
+        if (SDL_SetRenderDrawBlendMode(renderer_, opaqueAlphaBlend()) == 0) {
+            SDL_RenderGeometry(renderer_, nullptr, shifted, 4, indices, 6);
+            ++geometryCalls_;
+            pixelsShaded_ += static_cast<double>(copy.bounds.w) * copy.bounds.h;
+        }
         SDL_SetRenderTarget(renderer_, nullptr);
         applyClip();
         ++geometryCalls_;
@@ -1055,7 +1064,7 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
                   same(width, source.size.width) && same(height, source.size.height) &&
                   whole(source.minX()) && whole(source.minY());
         const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
-        if (kScaledCopies && !nearest && texture.opaque && white && !recording_ &&
+        if (!nearest && texture.opaque && white && !recording_ &&
             width * height >= kScaledCopyShare * outputArea &&
             drawScaledCopy(sdlTexture, pixels, uv)) {
             return;
