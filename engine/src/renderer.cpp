@@ -150,6 +150,12 @@ float doubleArea(const SDL_FPoint* points, int count) {
 float clippedTriangleArea(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, float minX, float minY,
                           float maxX, float maxY) {
     SDL_FPoint buffers[2][10] = {{a, b, c}};
+    const auto within = [&](SDL_FPoint p) {
+        return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY;
+    };
+    if (within(a) && within(b) && within(c)) {
+        return std::fabs(doubleArea(buffers[0], 3)) / 2;  // nothing to clip: most triangles
+    }
     int count = 3;
     int from = 0;
     for (int side = 0; side < 4 && count > 0; ++side) {
@@ -582,6 +588,9 @@ void Renderer::send(SDL_Texture* texture, SDL_BlendMode blend, bool nearest, con
     SDL_RenderGeometry(renderer_, texture, vertices, static_cast<int>(vertexCount), indices,
                        static_cast<int>(indexCount));
     ++geometryCalls_;
+    if (!countingPixels_) {
+        return;
+    }
     // The pixels covered, inside the clip and the output.
     float minX = 0, minY = 0;
     float maxX = static_cast<float>(outputWidth_), maxY = static_cast<float>(outputHeight_);
