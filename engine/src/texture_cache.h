@@ -53,6 +53,8 @@ private:
     SDL_Surface* renderText(const std::string& text, const std::string& font, int pixelSize,
                             int wrap, HAlign align);
     bool logOnce(const std::string& what);
+    // Lets go of the least recently used texts that nothing shows, past a few.
+    void dropUnusedTexts();
 
     using TextKey = std::tuple<std::string, std::string, int, int, int>;
     struct TextEntry {
@@ -64,7 +66,11 @@ private:
     std::set<std::string> waiting_;
     std::map<TextKey, TextEntry> texts_;
     std::list<TextKey> textAges_;  // most recently used first
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    struct OpenFont {
+        TTF_Font* ttf = nullptr;
+        int size = 0;  // in pixels, as last set
+    };
+    std::map<std::string, OpenFont> fonts_;
     std::set<std::string> reported_;
 };
 
