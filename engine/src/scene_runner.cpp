@@ -14,6 +14,10 @@
 #include "renderer.h"
 #include "scheduler.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -71,7 +75,20 @@ struct SceneRunner::Impl {
     bool cancelAsked = false;
     unsigned drawCalls = 0;
     double windowsShaded = 0;
+    bool sceneReplaced = false;  // this frame: the old scene goes when the frame ends
 };
+
+namespace {
+
+// A scene and its textures freed leave holes all through the heap, which glibc keeps
+// for itself; a new screen is the moment to give them back, as the game waits there anyway.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 SceneRunner& SceneRunner::instance() {
     static SceneRunner runner;
@@ -300,6 +317,7 @@ void SceneRunner::replaceScene(Scene* scene) {
         old->cleanupTree();
         // The old scene may be on the call stack (a button, an action): release it later.
         old->autorelease();
+        impl_->sceneReplaced = true;
     }
     if (scene != nullptr) {
         scene->retain();
@@ -449,6 +467,10 @@ void SceneRunner::runFrame(float dt) {
         impl_->windowsShaded = impl_->renderer->windowsShaded();
     }
     ReleasePool::instance().drain();
+    if (impl_->sceneReplaced) {
+        impl_->sceneReplaced = false;
+        returnFreedMemory();
+    }
     ++frameCount_;
 }
 
