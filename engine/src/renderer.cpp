@@ -58,6 +58,14 @@ SDL_BlendMode premultipliedBlend() {
     return mode;
 }
 
+// Keeps the colour drawn over and makes its alpha opaque.
+SDL_BlendMode opaqueAlphaBlend() {
+    static const SDL_BlendMode mode = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+        SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+    return mode;
+}
+
 // A picture's pixels as the renderer takes them: RGBA with its colour premultiplied by its
 // alpha, or as they are when they have no alpha. Takes `surface`.
 SDL_Surface* premultiplied(SDL_Surface* surface) {
@@ -121,6 +129,12 @@ float doubleArea(const SDL_FPoint* points, int count) {
 float clippedTriangleArea(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, float minX, float minY,
                           float maxX, float maxY) {
     SDL_FPoint buffers[2][10] = {{a, b, c}};
+    const auto within = [&](SDL_FPoint p) {
+        return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY;
+    };
+    if (within(a) && within(b) && within(c)) {
+        return std::fabs(doubleArea(buffers[0], 3)) / 2;  // nothing to clip: most triangles
+    }
     int count = 3;
     int from = 0;
     for (int side = 0; side < 4 && count > 0; ++side) {
@@ -192,13 +206,6 @@ constexpr int kMappedBlockBytes = 64 * 1024;
 // scaled once.
 constexpr float kUnfilteredShare = 0.125f;
 constexpr float kScaledCopyShare = 0.25f;
-#ifdef __EMSCRIPTEN__
-// In the browser the copy comes out blank (the pictures drawn this way went missing): there the
-// picture is drawn filtered as it is.
-constexpr bool kScaledCopies = false;
-#else
-constexpr bool kScaledCopies = true;
-#endif
 
 // Output pixels per texel up to which a picture is drawn as well from its half (the slack
 // for rounding: a half this little enlarged looks the same).
@@ -582,6 +589,9 @@ void Renderer::send(SDL_Texture* texture, SDL_BlendMode blend, bool nearest, con
     SDL_RenderGeometry(renderer_, texture, vertices, static_cast<int>(vertexCount), indices,
                        static_cast<int>(indexCount));
     ++geometryCalls_;
+    if (!countingPixels_) {
+        return;
+    }
     // The pixels covered, inside the clip and the output.
     float minX = 0, minY = 0;
     float maxX = static_cast<float>(outputWidth_), maxY = static_cast<float>(outputHeight_);
@@ -900,6 +910,14 @@ bool Renderer::drawScaledCopy(SDL_Texture* texture, const SDL_FPoint (&corners)[
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         setScaleMode(texture, SDL_ScaleModeLinear);
         SDL_RenderGeometry(renderer_, texture, shifted, 4, indices, 6);
+        // GLES (phones, the browser) copies an opaque picture's unused fourth byte into a
+        // target as its alpha, often 0: the copy would then be drawn transparent. Its alpha is
+        // made opaque again over the same triangles, its colour left as it is.
+        if (SDL_SetRenderDrawBlendMode(renderer_, opaqueAlphaBlend()) == 0) {
+            SDL_RenderGeometry(renderer_, nullptr, shifted, 4, indices, 6);
+            ++geometryCalls_;
+            pixelsShaded_ += static_cast<double>(copy.bounds.w) * copy.bounds.h;
+        }
         SDL_SetRenderTarget(renderer_, nullptr);
         applyClip();
         ++geometryCalls_;
@@ -1058,7 +1076,7 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
                   same(width, source.size.width) && same(height, source.size.height) &&
                   whole(source.minX()) && whole(source.minY());
         const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
-        if (kScaledCopies && !nearest && texture.opaque && white && !recording_ &&
+        if (!nearest && texture.opaque && white && !recording_ &&
             width * height >= kScaledCopyShare * outputArea &&
             drawScaledCopy(sdlTexture, pixels, uv)) {
             return;

@@ -114,7 +114,10 @@ public:
     unsigned geometryCalls() const { return geometryCalls_; }
     // Pixels covered by the triangles sent since beginFrame (the clear not counted), in
     // windows: 1.0 is every pixel of the output once. Exact, so it does not drift with load.
+    // Counted only while counting is on: the count costs a share of each frame (a third of the
+    // game's work in the browser), and only tests and benchmarks read it.
     double windowsShaded() const;
+    void setCountingPixels(bool on) { countingPixels_ = on; }
 
     // What is drawn between beginHeldPicture and endHeldPicture (the screen beneath an
     // overlay) is kept as a picture of the output and drawn from it for as long as the same
@@ -219,6 +222,7 @@ private:
     std::vector<SDL_Rect> clips_;  // in render units, y down
     unsigned geometryCalls_ = 0;
     double pixelsShaded_ = 0;
+    bool countingPixels_ = false;
     unsigned keep_ = 255;  // of each colour channel, under the dimming
     int outputWidth_ = 0;
     int outputHeight_ = 0;

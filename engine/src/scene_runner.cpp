@@ -169,6 +169,7 @@ bool SceneRunner::createView(const std::string& title) {
             impl_->window = nullptr;
         } else {
             impl_->renderer->setWaitForEachFrame(headless_);
+            impl_->renderer->setCountingPixels(headless_);
         }
     }
     if (impl_->renderer == nullptr) {

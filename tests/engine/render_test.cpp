@@ -355,7 +355,24 @@ TEST_F(RenderTest, SpriteLeavesItsHiddenRectangleUndrawn) {
     }
 }
 
+namespace {
+
+// The renderer SDL gave the window; the GLES one (phones, the browser) is asked for by
+// SDL_RENDER_DRIVER in a run of its own.
+std::string rendererName() {
+    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GL_GetCurrentWindow());
+    SDL_RendererInfo info{};
+    return renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 ? info.name : "";
+}
+
+}  // namespace
+
+// Under GLES the copy once came out transparent: the scaled cases, compared with every channel,
+// show that too.
 TEST_F(RenderTest, LargePhotoLooksTheSameUnfilteredOrFromItsScaledCopy) {
+    if (const char* asked = std::getenv("SDL_RENDER_DRIVER")) {
+        ASSERT_EQ(rendererName(), asked) << "the renderer asked for is not the one drawing";
+    }
     SDL_Surface* checks = SDL_CreateRGBSurfaceWithFormat(0, 768, 1366, 24, SDL_PIXELFORMAT_RGB24);
     ASSERT_NE(checks, nullptr);
     for (int y = 0; y < checks->h; ++y) {
