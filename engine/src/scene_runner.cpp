@@ -13,6 +13,7 @@
 #include "engine/object.h"
 #include "renderer.h"
 #include "scheduler.h"
+#include "texture_cache.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -80,8 +81,9 @@ struct SceneRunner::Impl {
 
 namespace {
 
-// A scene and its textures freed leave holes all through the heap, which glibc keeps
-// for itself; a new screen is the moment to give them back, as the game waits there anyway.
+// A scene gone takes its textures with it, leaving holes all through the heap, which glibc
+// keeps for itself; a new screen is the moment to give them back, as the game waits there
+// anyway.
 void returnFreedMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
@@ -468,6 +470,8 @@ void SceneRunner::runFrame(float dt) {
         impl_->windowsShaded = impl_->renderer->windowsShaded();
     }
     ReleasePool::instance().drain();
+    // Labels go with their nodes at any time, not only when texts are made.
+    TextureCache::instance().dropUnusedTexts();
     if (impl_->sceneReplaced) {
         impl_->sceneReplaced = false;
         returnFreedMemory();

@@ -176,10 +176,10 @@ std::shared_ptr<Texture> TextureCache::text(const std::string& text, const std::
     int pixelSize = std::max(1, static_cast<int>(std::lround(size)));
     int wrap = std::max(0, static_cast<int>(std::lround(wrapWidth)));
     TextKey key{text, fontName, pixelSize, wrap, static_cast<int>(align)};
-    auto found = texts_.find(key);
-    if (found != texts_.end()) {
-        textAges_.splice(textAges_.begin(), textAges_, found->second.age);
-        return found->second.texture;
+    auto found = textsByKey_.find(key);
+    if (found != textsByKey_.end()) {
+        texts_.splice(texts_.begin(), texts_, found->second);
+        return found->second->texture;
     }
     SDL_Surface* surface = renderText(text, fontName, pixelSize, wrap, align);
     if (surface == nullptr) {
@@ -190,23 +190,20 @@ std::shared_ptr<Texture> TextureCache::text(const std::string& text, const std::
     texture->reload = [text, fontName, pixelSize, wrap, align] {
         return TextureCache::instance().renderText(text, fontName, pixelSize, wrap, align);
     };
-    textAges_.push_front(key);
-    texts_[key] = {texture, textAges_.begin()};
+    texts_.push_front({key, texture});
+    textsByKey_[key] = texts_.begin();
     dropUnusedTexts();
     return texture;
 }
 
 void TextureCache::dropUnusedTexts() {
-    const auto unused = [this](const TextKey& key) {
-        return texts_.at(key).texture.use_count() == 1;
-    };
     size_t kept = 0;
-    for (auto age = textAges_.begin(); age != textAges_.end();) {
-        if (unused(*age) && ++kept > kMaxUnusedTexts) {
-            texts_.erase(*age);
-            age = textAges_.erase(age);
+    for (auto entry = texts_.begin(); entry != texts_.end();) {
+        if (entry->texture.use_count() == 1 && ++kept > kMaxUnusedTexts) {
+            textsByKey_.erase(entry->key);
+            entry = texts_.erase(entry);
         } else {
-            ++age;
+            ++entry;
         }
     }
 }
@@ -240,8 +237,8 @@ SDL_Surface* TextureCache::renderText(const std::string& text, const std::string
 void TextureCache::clear() {
     pictures_.clear();
     waiting_.clear();
+    textsByKey_.clear();
     texts_.clear();
-    textAges_.clear();
     for (auto& [fontName, face] : fonts_) {
         if (face.ttf != nullptr) {
             TTF_CloseFont(face.ttf);
