@@ -1,9 +1,9 @@
 // Pixels shaded and draw calls per frame on each screen, headless with drawing on: the main
-// menu, level selection, a 5x5 and a 14x14 play screen with and without a stroke in progress,
-// pause, the level-cleared overlay and the rate popup. Pixels are in windows (1.0: every pixel
-// of the window once; the clear not counted). The counts are exact, so they do not drift with
-// the machine's load. Goals: a 14x14 play frame <= 2.0 windows, pause and level-cleared
-// frames <= 2.6.
+// menu, level selection, a 5x5 and a 14x14 play screen with and without a stroke in progress
+// and with every pair but one drawn (and a 14x14 Bridge level so), pause, the level-cleared
+// overlay and the rate popup. Pixels are in windows (1.0: every pixel of the window once; the
+// clear not counted). The counts are exact, so they do not drift with the machine's load.
+// Goals: a 14x14 play frame <= 2.0 windows, pause and level-cleared frames <= 2.6.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,7 +27,7 @@ void report(e2e::GameBot& bot, const char* screen, double goal = 0) {
         most = std::max(most, runner.windowsShadedLastFrame());
         calls += runner.drawCallsLastFrame();
     }
-    std::printf("%-34s %6.2f windows (most %.2f) %7.1f draw calls", screen, windows / kFrames, most,
+    std::printf("%-38s %6.2f windows (most %.2f) %7.1f draw calls", screen, windows / kFrames, most,
                 static_cast<double>(calls) / kFrames);
     if (goal > 0) {
         std::printf("   goal <= %.1f: %s", goal, most <= goal ? "met" : "MISSED");
@@ -60,6 +60,15 @@ bool playGrid(e2e::GameBot& bot, int grid, int level, bool ratePopup) {
     const double goal = grid == 9 ? 2.0 : 0;
     report(bot, (name + " play").c_str(), goal);
     reportStroke(bot, solution, (name + " play, stroke in progress").c_str(), goal);
+    // Every pair but the last drawn: the pipes, their edges and their squares.
+    for (size_t k = 0; k + 1 < solution.paths.size(); ++k) {
+        bot.drag(bot.route(solution.paths[k]));
+    }
+    report(bot, (name + " play, every pair but one drawn").c_str(), goal);
+    for (size_t k = 0; k + 1 < solution.paths.size(); ++k) {
+        GameLayer::getInstance()->undo();
+    }
+    bot.frames(2);
     bot.tapPicture("icon_pause_1.png");
     report(bot, (name + " pause").c_str(), grid == 9 ? 2.6 : 0);
     bot.tapPicture("icon_close_1.png");
@@ -73,6 +82,21 @@ bool playGrid(e2e::GameBot& bot, int grid, int level, bool ratePopup) {
     report(bot, (name + (ratePopup ? " rate popup" : " level cleared")).c_str(),
            grid == 9 && !ratePopup ? 2.6 : 0);
     bot.closeRatePopup();
+    bot.tapPicture("icon_home_1.png");
+    return bot.expectScene("MainMenuScene", 60);
+}
+
+// A 14x14 Bridge level with every pair but one drawn: pipes under and over the bridges.
+bool playBridges(e2e::GameBot& bot) {
+    if (!bot.openLevel(1, 9, 0)) {
+        return false;
+    }
+    const e2e::LevelSolution solution = e2e::readSolution(1, 9, 0);
+    for (size_t k = 0; k + 1 < solution.paths.size(); ++k) {
+        bot.drag(bot.route(solution.paths[k]));
+    }
+    report(bot, "14x14 Bridge, every pair but one drawn", 2.0);
+    bot.tapPicture("icon_pause_1.png");
     bot.tapPicture("icon_home_1.png");
     return bot.expectScene("MainMenuScene", 60);
 }
@@ -99,7 +123,7 @@ int main(int argc, char** argv) {
         bot.frames(30);
     }
     bool ok = bot.expectScene("MainMenuScene", 60) && playGrid(bot, 0, 0, false) &&
-              playGrid(bot, 9, 0, false) && playGrid(bot, 0, 1, true);
+              playGrid(bot, 9, 0, false) && playBridges(bot) && playGrid(bot, 0, 1, true);
     for (const std::string& fault : bot.faults()) {
         std::printf("FAULT %s\n", fault.c_str());
     }

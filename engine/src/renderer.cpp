@@ -90,28 +90,49 @@ SDL_Surface* premultiplied(SDL_Surface* surface) {
     return rgba;
 }
 
-// The smallest rectangle holding every texel with some alpha (all of an opaque picture).
-SDL_Rect contentBounds(SDL_Surface* surface) {
+// Transparent rows at least this many apart a picture into parts trimmed each on its own.
+constexpr int kPartGap = 4;
+
+// The smallest rectangles holding every texel with some alpha (all of an opaque picture): one
+// for each part of the picture that transparent rows set apart, top to bottom.
+std::vector<SDL_Rect> contentParts(SDL_Surface* surface) {
     if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        return {0, 0, surface->w, surface->h};
+        return {{0, 0, surface->w, surface->h}};
     }
-    int left = surface->w, right = -1, top = surface->h, bottom = -1;
+    std::vector<SDL_Rect> parts;
+    int left = surface->w, right = -1, top = -1, bottom = -1;
+    const auto close = [&] {
+        if (top >= 0) {
+            parts.push_back({left, top, right - left + 1, bottom - top + 1});
+        }
+        left = surface->w;
+        right = -1;
+        top = -1;
+    };
     const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
     for (int y = 0; y < surface->h; ++y) {
         const uint8_t* row = pixels + static_cast<size_t>(y) * surface->pitch;
+        int first = -1;
+        int last = -1;
         for (int x = 0; x < surface->w; ++x) {
             if (row[4 * x + 3] != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+                first = first < 0 ? x : first;
+                last = x;
             }
         }
+        if (first < 0) {
+            continue;
+        }
+        if (top >= 0 && y - bottom > kPartGap) {
+            close();
+        }
+        top = top < 0 ? y : top;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
     }
-    if (right < 0) {
-        return {0, 0, 0, 0};
-    }
-    return {left, top, right - left + 1, bottom - top + 1};
+    close();
+    return parts;
 }
 
 // Twice the signed area of the polygon.
@@ -288,7 +309,7 @@ void Texture::setSurface(SDL_Surface* s) {
         width = surface->w;
         height = surface->h;
         designSize = {static_cast<float>(width), static_cast<float>(height)};
-        content = contentBounds(surface);
+        content = contentParts(surface);
     }
 }
 
@@ -1007,11 +1028,19 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
         const float reach = halfWillDo && !texture.wantsWhole ? 2 : 1;
         const float marginX = reach / lx;
         const float marginY = reach / ly;
-        const SDL_Rect& c = texture.content;
-        const float x0 = std::max(texels.minX(), c.x - marginX);
-        const float x1 = std::min(texels.maxX(), c.x + c.w + marginX);
-        const float y0 = std::max(texels.minY(), c.y - marginY);
-        const float y1 = std::min(texels.maxY(), c.y + c.h + marginY);
+        float x0 = texels.maxX(), x1 = texels.minX(), y0 = texels.maxY(), y1 = texels.minY();
+        for (const SDL_Rect& c : texture.content) {
+            const float left = std::max(texels.minX(), c.x - marginX);
+            const float right = std::min(texels.maxX(), c.x + c.w + marginX);
+            const float top = std::max(texels.minY(), c.y - marginY);
+            const float bottom = std::min(texels.maxY(), c.y + c.h + marginY);
+            if (left < right && top < bottom) {
+                x0 = std::min(x0, left);
+                x1 = std::max(x1, right);
+                y0 = std::min(y0, top);
+                y1 = std::max(y1, bottom);
+            }
+        }
         if (x1 <= x0 || y1 <= y0) {
             return;
         }

@@ -37,8 +37,10 @@ struct Texture {
     // which spares the rasteriser reading back every pixel it covers.
     bool opaque = false;
     // The texels of the whole-size picture that are not fully transparent: quads are trimmed
-    // to them, so no pixel is shaded for a transparent margin. Known without the pixels.
-    SDL_Rect content{0, 0, 0, 0};
+    // to them, so no pixel is shaded for a transparent margin. Known without the pixels. One
+    // rectangle for each part that transparent rows set apart: a sprite showing one picture of
+    // a sheet stacked that way is trimmed to its own.
+    std::vector<SDL_Rect> content;
     SDL_Surface* surface = nullptr;  // the pixels while they are held (see pixels())
     // Reads the pixels again (of a picture from a file); empty for pixels that cannot be.
     std::function<SDL_Surface*()> reload;

@@ -18,6 +18,15 @@ constexpr int kEdgeZ = 3;
 constexpr int kSegmentZ = 4;
 constexpr int kUpperEdgeZ = 5;
 constexpr int kUpperSegmentZ = 6;
+
+// A pipe picture holds the step and, below it, the step's edge: one texture, so every edge and
+// step of a pass goes out in one draw call, the edges first.
+const engine::Rect kStepPart{0, 0, 172, 128};
+const engine::Rect kEdgePart{0, 144, 182, 56};
+// The step drawn above is opaque over the straight part of its band: in the edge's units (5
+// wider, 36 higher up) x 27 to 155 and y 6 to 50, here less the reach of filtering at the small
+// copies the board's cells are drawn from.
+const engine::Rect kEdgeHiddenInside{kEdgePart.minX() + 31, kEdgePart.minY() + 10, 120, 36};
 }  // namespace
 
 Line* Line::create(int index, engine::Rgba color, engine::Vec2 from, Bridge* bridge) {
@@ -62,7 +71,8 @@ bool Line::init(int cell, engine::Rgba color, engine::Vec2 from, Bridge* bridge)
     }
 
     drawLine = engine::Sprite::create(
-        GameOption::gameImageFileName(ordinary ? kItemLineRounded : kItemLineBridgeRounded));
+        GameOption::gameImageFileName(ordinary ? kItemLineRounded : kItemLineBridgeRounded),
+        kStepPart);
     drawLine->setColor(color.rgb());
     addChild(drawLine);
 
@@ -103,20 +113,16 @@ void Line::addEdge(bool ordinary, engine::Rgb color) {
     if (board == nullptr) {
         return;
     }
-    edgeLine = engine::Sprite::create(ordinary ? "game/LineRoundedEdge.png"
-                                               : "game/LineBridgeRoundedEdge.png");
+    edgeLine = engine::Sprite::create(drawLine->getFile(), kEdgePart);
     edgeLine->setColor(pipeEdgeColour(storedTheme(), color));
     edgeLine->setPosition(getPosition() + drawLine->getPosition());
     edgeLine->setRotation(drawLine->getRotation());
     edgeLine->setFlippedX(drawLine->isFlippedX());
-    // The step's scale: the edge picture is only as high as its band, not a cell.
+    // The step's scale: the edge is only as high as its band, not a cell.
     edgeLine->setScale(drawLine->getScaleX());
     edgeLine->setVisible(drawLine->isVisible());
     edgeLine->setOpacity(drawLine->getOpacity());
-    // The step's own picture, drawn above, is opaque over the straight part of its band: in the
-    // edge picture's units (5 wider, 36 higher up) x 27 to 155 and y 6 to 50, here less the
-    // reach of filtering at the small copies the board's cells are drawn from.
-    edgeLine->setHiddenInside({31, 10, 120, 36});
+    edgeLine->setHiddenInside(kEdgeHiddenInside);
     board->addChild(edgeLine, ordinary ? kEdgeZ : kUpperEdgeZ);
 }
 

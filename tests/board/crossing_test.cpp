@@ -56,8 +56,12 @@ TEST_F(CrossingTest, PassAlongXIsDrawnOverTheBridgeAndMirroredTowardsLargerX) {
             ASSERT_NE(edge, nullptr);
             EXPECT_EQ(edge->getParent(), scene.board);
             EXPECT_EQ(edge->getLocalZOrder(), c.upper[i] ? 5 : 3);
-            EXPECT_EQ(edge->getFile(),
-                      c.upper[i] ? "game/LineBridgeRoundedEdge.png" : "game/LineRoundedEdge.png");
+            // Step and edge are parts of one picture, so that they share a draw call.
+            EXPECT_EQ(picture->getFile(),
+                      c.upper[i] ? "game/LineBridgeRounded.png" : "game/LineRounded.png");
+            EXPECT_EQ(edge->getFile(), picture->getFile());
+            EXPECT_EQ(picture->getContentSize(), engine::Size(172, 128));
+            EXPECT_EQ(edge->getContentSize(), engine::Size(182, 56));
             EXPECT_EQ(edge->getPosition(), lines[i]->getPosition() + picture->getPosition());
             EXPECT_EQ(edge->getRotation(), picture->getRotation());
             EXPECT_EQ(edge->isFlippedX(), picture->isFlippedX());
@@ -134,7 +138,7 @@ TEST_F(CrossingTest, CrossingHidesTheCrossedPipeFromTheCrossingOn) {
         for (const engine::Node* child : scene.board->getChildren()) {
             squares += dynamic_cast<const engine::ColorLayer*>(child) != nullptr ? 1 : 0;
             auto* sprite = dynamic_cast<const engine::Sprite*>(child);
-            edges += sprite != nullptr && sprite->getFile().find("Edge") != std::string::npos;
+            edges += sprite != nullptr && sprite->getFile().find("game/Line") == 0;
         }
         const size_t segments = c.afterLift.size() + scene.pipe(c.second.front()).size();
         EXPECT_EQ(squares, 2 + segments);

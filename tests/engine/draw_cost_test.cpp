@@ -90,6 +90,36 @@ TEST_F(DrawCostTest, PixelsAreCountedOnceForWhatIsCoveredAndMarginsAreLeftOut) {
     EXPECT_EQ(drawn.at(384, 683 - 11)[0], 10);
 }
 
+TEST_F(DrawCostTest, EachPictureOfASheetIsTrimmedToItselfAndTheSheetIsOneDrawCall) {
+    // A 40 x 100 sheet of two pictures 40 x 50, each a 20 x 20 square in its middle: white in
+    // the top one, red in the bottom one.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 40, 100, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 0));
+    SDL_Rect white{10, 15, 20, 20};
+    SDL_Rect red{10, 65, 20, 20};
+    SDL_FillRect(surface, &white, SDL_MapRGBA(surface->format, 255, 255, 255, 255));
+    SDL_FillRect(surface, &red, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
+    const std::string sheet = headlessDataDir() + "sheet.png";
+    ASSERT_EQ(IMG_SavePNG(surface, sheet.c_str()), 0);
+    SDL_FreeSurface(surface);
+
+    scene->addChild(ColorLayer::create({0, 0, 80, 255}));
+    auto* top = Sprite::create(sheet, {0, 0, 40, 50});
+    auto* bottom = Sprite::create(sheet, {0, 50, 40, 50});
+    top->setPosition(200, 683);
+    bottom->setPosition(500, 683);
+    scene->addChild(top);
+    scene->addChild(bottom);
+    // Each quad trimmed to its own square (and a texel around it), not to the pair's bounds.
+    EXPECT_NEAR(shadedAfterAFrame(), 1.0 + 2 * 22.0 * 22.0 / kWindow, 1e-5);
+    EXPECT_EQ(runner().drawCallsLastFrame(), 2u);
+    const Picture drawn = screenshot();
+    EXPECT_EQ(drawn.at(200, 683), (std::vector<uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(drawn.at(500, 683), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(drawn.at(200, 683 - 12), (std::vector<uint8_t>{0, 0, 80, 255}));
+    EXPECT_EQ(drawn.at(500, 683 + 12), (std::vector<uint8_t>{0, 0, 80, 255}));
+}
+
 TEST_F(DrawCostTest, TheScreenBeneathAnOverlayIsHeldAsOnePictureUntilItChanges) {
     // Beneath: a plain window, which a picture of it would not save, and a part of two windows
     // and a square; a dimmer over them.
