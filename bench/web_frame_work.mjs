@@ -1,8 +1,9 @@
 // The game's work per frame in headless Chromium while pipes are drawn on a 14x14 board, the
 // page's CPU slowed four times (a modest phone): a baseline build's site and this one's, in one
 // browser, one after the other in alternating order, several rounds. Each round opens the first
-// Classic 14x14 level in a fresh browser context and drags every pipe but the last, a finger
-// sample each frame, so a stroke is in progress through nearly every frame measured. Prints each
+// Classic 14x14 level in a fresh browser context and drags every pipe, the last one short of its
+// dot, a finger sample each frame, so a stroke is in progress through nearly every frame
+// measured; each build's own first level, which covers the same 196 cells. Prints each
 // round's p50 / p99 and, over all rounds, the p50 / p99 of each build and their ratio.
 //
 // node --experimental-websocket bench/web_frame_work.mjs BASE_SITE BASE_PACK_14 SITE PACK_14 [ROUNDS]
@@ -43,8 +44,11 @@ async function drawnFrames(browser, origin, level) {
     await game.frames(30);
     await game.page.send('Emulation.setCPUThrottlingRate', {rate: kSlowdown});
     const first = await game.page.evaluate('Module._dotweave_work_count()');
-    for (const cells of level.paths.slice(0, -1)) {
-      await game.swipe(level.size, cells, kCellsPerSample, kCellsPerSample);
+    // Every pipe, the last one short of its dot: the board ends full but for a cell, whatever
+    // the level, and never cleared.
+    for (const [k, cells] of level.paths.entries()) {
+      const last = k === level.paths.length - 1;
+      await game.swipe(level.size, last ? cells.slice(0, -1) : cells, kCellsPerSample, kCellsPerSample);
     }
     const work = await game.page.evaluate(`(() => {
       const work = [];
