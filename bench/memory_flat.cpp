@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     double peak = 0;
+    double peakInFirstMinute = 0;
     double atOneMinute = -1;
     double peakAfterOneMinute = 0;
     double lastPrinted = -60;
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
         const double now = residentMegabytes();
         const double t = seconds();
         peak = std::max(peak, now);
+        if (t < 60) {
+            peakInFirstMinute = peak;
+        }
         if (t >= 60 && atOneMinute < 0) {
             atOneMinute = now;
         }
@@ -84,6 +88,11 @@ int main(int argc, char** argv) {
         std::printf("FAULT %s\n", fault.c_str());
     }
     const double growth = atOneMinute < 0 ? 0 : peakAfterOneMinute - atOneMinute;
+    // Resident size swings between screens (the rasteriser's work and the pictures held under
+    // an overlay come and go): the peaks on either side of the first minute tell growth apart
+    // from where in that swing the one-minute sample fell.
+    std::printf("peak in the first minute %.1f MB, after it %.1f MB\n", peakInFirstMinute,
+                peakAfterOneMinute);
     std::printf(
         "%lu frames drawn in %.0f s, %d levels: peak %.1f MB (goal < 150 MB): %s; %.1f MB at one "
         "minute, growth after it %.1f MB (goal < 2 MB): %s\n",

@@ -228,6 +228,10 @@ constexpr int kMappedBlockBytes = 64 * 1024;
 constexpr float kUnfilteredShare = 0.125f;
 constexpr float kScaledCopyShare = 0.25f;
 
+// Output pixels per texel up to which a picture is drawn as well from its half (the slack
+// for rounding: a half this little enlarged looks the same).
+constexpr float kHalfWillDo = 0.502f;
+
 // Smaller copies stop at this many pixels a side; they lie this far apart.
 constexpr int kSmallestLevel = 4;
 constexpr int kLevelGap = 2;
@@ -281,12 +285,18 @@ Texture::~Texture() {
     setSurface(nullptr);
 }
 
-void Texture::setSurface(SDL_Surface* s) {
+void Texture::releaseUpload() {
     if (uploaded != nullptr && generation == liveGeneration) {
         SDL_DestroyTexture(uploaded);
         Renderer::noteTextureChanged();
     }
     uploaded = nullptr;
+    uploadedAtHalf = false;
+}
+
+void Texture::setSurface(SDL_Surface* s) {
+    releaseUpload();
+    wantsWhole = false;
     if (surface != nullptr) {
         SDL_FreeSurface(surface);
     }
@@ -384,11 +394,7 @@ bool Texture::makeLevels() {
     surface = sheet;
     width = sheet->w;
     height = sheet->h;
-    if (uploaded != nullptr && generation == liveGeneration) {
-        SDL_DestroyTexture(uploaded);
-        Renderer::noteTextureChanged();
-    }
-    uploaded = nullptr;
+    releaseUpload();
     return true;
 }
 
@@ -483,13 +489,21 @@ SDL_FPoint Renderer::toOutput(Vec2 p) const {
             unitOffset_.y + (fit_.frame.height - p.y) * unitScale_.y};
 }
 
-size_t Renderer::levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texels) {
+Vec2 Renderer::pixelsPerTexel(const Vec2 (&corners)[4], Rect texels) const {
     const float across = (corners[1] - corners[0]).length();
     const float up = (corners[3] - corners[0]).length();
-    // Output pixels per texel along each side of the quad.
-    const float ratio =
-        pixelsPerUnit() * std::min(texels.size.width > 0 ? across / texels.size.width : 1,
-                                   texels.size.height > 0 ? up / texels.size.height : 1);
+    return {pixelsPerUnit() * (texels.size.width > 0 ? across / texels.size.width : 1),
+            pixelsPerUnit() * (texels.size.height > 0 ? up / texels.size.height : 1)};
+}
+
+float Renderer::largestPixelsPerTexel(const Vec2 (&corners)[4], Rect texels) const {
+    const Vec2 ratio = pixelsPerTexel(corners, texels);
+    return std::max(ratio.x, ratio.y);
+}
+
+size_t Renderer::levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texels) {
+    const Vec2 ratios = pixelsPerTexel(corners, texels);
+    const float ratio = std::min(ratios.x, ratios.y);
     if (ratio >= 0.5f) {
         return 0;
     }
@@ -513,7 +527,7 @@ size_t Renderer::levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texel
     return index;
 }
 
-SDL_Texture* Renderer::upload(Texture& texture) {
+SDL_Texture* Renderer::upload(Texture& texture, bool atHalf) {
     if (texture.uploaded != nullptr && texture.generation == generation_) {
         return texture.uploaded;
     }
@@ -522,7 +536,15 @@ SDL_Texture* Renderer::upload(Texture& texture) {
     if (pixels == nullptr) {
         return nullptr;
     }
-    texture.uploaded = SDL_CreateTextureFromSurface(renderer_, pixels);
+    // Only even sizes, so that each texel of the half covers two of the whole exactly and the
+    // same texture coordinates sample both alike.
+    SDL_Surface* half = atHalf && texture.levels.empty() && !texture.wantsWhole &&
+                                pixels->w % 2 == 0 && pixels->h % 2 == 0
+                            ? halveSurface(pixels)
+                            : nullptr;
+    texture.uploaded = SDL_CreateTextureFromSurface(renderer_, half != nullptr ? half : pixels);
+    texture.uploadedAtHalf = half != nullptr;
+    SDL_FreeSurface(half);
     if (texture.uploaded == nullptr) {
         log("Renderer: cannot upload a %dx%d picture: %s", texture.width, texture.height,
             SDL_GetError());
@@ -988,14 +1010,24 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
                        t.apply({local.maxX(), local.maxY()}),
                        t.apply({local.minX(), local.maxY()})};
     const size_t index = levelFor(texture, corners, texels);
+    const bool halfWillDo = index == 0 && texture.levels.empty() &&
+                            largestPixelsPerTexel(corners, texels) <= kHalfWillDo;
+    if (texture.uploadedAtHalf && !halfWillDo) {
+        if (texture.uploaded == batchTexture_) {
+            flush();  // the batch still samples the half about to be replaced
+        }
+        texture.releaseUpload();
+        texture.wantsWhole = true;
+    }
     const SDL_Rect level = texture.level(index);
     const float lx = static_cast<float>(level.w) / texture.level(0).w;
     const float ly = static_cast<float>(level.h) / texture.level(0).h;
     if (!texture.opaque) {
         // Trimmed to the texels that hold something, and as far around them as filtering in
-        // the copy sampled reaches.
-        const float marginX = 1 / lx;
-        const float marginY = 1 / ly;
+        // the copy sampled reaches (a texel of the half covers two).
+        const float reach = halfWillDo && !texture.wantsWhole ? 2 : 1;
+        const float marginX = reach / lx;
+        const float marginY = reach / ly;
         float x0 = texels.maxX(), x1 = texels.minX(), y0 = texels.maxY(), y1 = texels.minY();
         for (const SDL_Rect& c : texture.content) {
             const float left = std::max(texels.minX(), c.x - marginX);
@@ -1034,7 +1066,7 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
     }
     source = {level.x + texels.minX() * lx, level.y + texels.minY() * ly, texels.size.width * lx,
               texels.size.height * ly};
-    SDL_Texture* sdlTexture = upload(texture);
+    SDL_Texture* sdlTexture = upload(texture, halfWillDo);
     if (sdlTexture == nullptr) {
         return;
     }

@@ -50,6 +50,13 @@ struct Texture {
     void releasePixels();
     SDL_Texture* uploaded = nullptr;
     unsigned generation = 0;  // the renderer `uploaded` belongs to
+    // A picture only ever drawn at half its pixels or smaller (made for dense screens, shown on
+    // one that is not) goes to the renderer at half its pixels: a quarter of the memory, and
+    // the same look. Drawn larger once, it is read again whole and stays so.
+    bool uploadedAtHalf = false;
+    bool wantsWhole = false;
+    // Lets the renderer's copy go (a new one is made when it is drawn next).
+    void releaseUpload();
     // The picture, then the same at half its pixels, a quarter ... side by side in one texture,
     // made when it is first drawn that small: linear filtering alone would skip pixels and make
     // edges stair-stepped, and in one texture sprites of it at any size still share a batch.
@@ -186,7 +193,8 @@ private:
     SDL_Color outgoing(Rgba colour) const;
 
     explicit Renderer(SDL_Renderer* renderer);
-    SDL_Texture* upload(Texture& texture);
+    // `atHalf`: at half its pixels where it can be (see Texture::uploadedAtHalf).
+    SDL_Texture* upload(Texture& texture, bool atHalf);
     void use(SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND, bool nearest = false);
     SDL_FPoint toOutput(Vec2 designPoint) const;
     void applyClip();
@@ -194,6 +202,9 @@ private:
     // design units: those of the node's lower-left, lower-right, upper-right, upper-left)
     // showing `texels` of the whole-size picture: a smaller one when the quad is much smaller.
     size_t levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texels);
+    // Output pixels per texel of the whole-size picture along the quad's two sides.
+    Vec2 pixelsPerTexel(const Vec2 (&corners)[4], Rect texels) const;
+    float largestPixelsPerTexel(const Vec2 (&corners)[4], Rect texels) const;
 
     SDL_Renderer* renderer_ = nullptr;
 

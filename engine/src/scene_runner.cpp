@@ -13,6 +13,11 @@
 #include "engine/object.h"
 #include "renderer.h"
 #include "scheduler.h"
+#include "texture_cache.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace engine {
 
@@ -71,7 +76,21 @@ struct SceneRunner::Impl {
     bool cancelAsked = false;
     unsigned drawCalls = 0;
     double windowsShaded = 0;
+    bool sceneReplaced = false;  // this frame: the old scene goes when the frame ends
 };
+
+namespace {
+
+// A scene gone takes its textures with it, leaving holes all through the heap, which glibc
+// keeps for itself; a new screen is the moment to give them back, as the game waits there
+// anyway.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 SceneRunner& SceneRunner::instance() {
     static SceneRunner runner;
@@ -301,6 +320,7 @@ void SceneRunner::replaceScene(Scene* scene) {
         old->cleanupTree();
         // The old scene may be on the call stack (a button, an action): release it later.
         old->autorelease();
+        impl_->sceneReplaced = true;
     }
     if (scene != nullptr) {
         scene->retain();
@@ -450,6 +470,12 @@ void SceneRunner::runFrame(float dt) {
         impl_->windowsShaded = impl_->renderer->windowsShaded();
     }
     ReleasePool::instance().drain();
+    // Labels go with their nodes at any time, not only when texts are made.
+    TextureCache::instance().dropUnusedTexts();
+    if (impl_->sceneReplaced) {
+        impl_->sceneReplaced = false;
+        returnFreedMemory();
+    }
     ++frameCount_;
 }
 

@@ -13,8 +13,10 @@ namespace engine {
 
 namespace {
 
-// Texts change often (timers, counters); keep the recent ones, drop the rest.
-constexpr size_t kMaxTexts = 512;
+// Texts change often (timers, counters, a zooming label drawn sharp at each size): of those no
+// label shows any more, the most recent are kept to be shown again, the rest let go with their
+// renderer copies.
+constexpr size_t kMaxUnusedTexts = 64;
 
 bool ensureImage() {
     static bool ready = [] {
@@ -132,27 +134,38 @@ void TextureCache::fillArrived() {
 }
 
 TTF_Font* TextureCache::font(const std::string& name, int size) {
-    auto key = std::make_pair(name, size);
-    auto found = fonts_.find(key);
-    if (found != fonts_.end()) {
-        return found->second;
-    }
-    TTF_Font* opened = nullptr;
-    if (ensureTtf()) {
-        std::string path = Files::instance().fullPathForName(name);
-        if (path.empty()) {
-            if (logOnce("font:" + name)) {
-                log("Label: font %s not found", name.c_str());
-            }
-        } else {
-            opened = TTF_OpenFont(path.c_str(), size);
-            if (opened == nullptr && logOnce("font:" + name)) {
-                log("Label: cannot open font %s: %s", name.c_str(), TTF_GetError());
+    auto found = fonts_.find(name);
+    if (found == fonts_.end()) {
+        OpenFont opened;
+        if (ensureTtf()) {
+            std::string path = Files::instance().fullPathForName(name);
+            if (path.empty()) {
+                if (logOnce("font:" + name)) {
+                    log("Label: font %s not found", name.c_str());
+                }
+            } else {
+                opened.ttf = TTF_OpenFont(path.c_str(), size);
+                opened.size = size;
+                if (opened.ttf == nullptr && logOnce("font:" + name)) {
+                    log("Label: cannot open font %s: %s", name.c_str(), TTF_GetError());
+                }
             }
         }
+        found = fonts_.emplace(name, opened).first;
     }
-    fonts_[key] = opened;
-    return opened;
+    OpenFont& face = found->second;
+    // One face a file at the size of the text being drawn: a text drawn while it zooms asks for
+    // many sizes, and a face kept open for each would hold its tables and glyphs for good.
+    if (face.ttf != nullptr && face.size != size) {
+        if (TTF_SetFontSize(face.ttf, size) != 0) {
+            if (logOnce("font size:" + name)) {
+                log("Label: cannot size font %s to %d: %s", name.c_str(), size, TTF_GetError());
+            }
+            return nullptr;
+        }
+        face.size = size;
+    }
+    return face.ttf;
 }
 
 std::shared_ptr<Texture> TextureCache::text(const std::string& text, const std::string& fontName,
@@ -163,10 +176,10 @@ std::shared_ptr<Texture> TextureCache::text(const std::string& text, const std::
     int pixelSize = std::max(1, static_cast<int>(std::lround(size)));
     int wrap = std::max(0, static_cast<int>(std::lround(wrapWidth)));
     TextKey key{text, fontName, pixelSize, wrap, static_cast<int>(align)};
-    auto found = texts_.find(key);
-    if (found != texts_.end()) {
-        textAges_.splice(textAges_.begin(), textAges_, found->second.age);
-        return found->second.texture;
+    auto found = textsByKey_.find(key);
+    if (found != textsByKey_.end()) {
+        texts_.splice(texts_.begin(), texts_, found->second);
+        return found->second->texture;
     }
     SDL_Surface* surface = renderText(text, fontName, pixelSize, wrap, align);
     if (surface == nullptr) {
@@ -177,13 +190,22 @@ std::shared_ptr<Texture> TextureCache::text(const std::string& text, const std::
     texture->reload = [text, fontName, pixelSize, wrap, align] {
         return TextureCache::instance().renderText(text, fontName, pixelSize, wrap, align);
     };
-    textAges_.push_front(key);
-    texts_[key] = {texture, textAges_.begin()};
-    if (texts_.size() > kMaxTexts) {
-        texts_.erase(textAges_.back());
-        textAges_.pop_back();
-    }
+    texts_.push_front({key, texture});
+    textsByKey_[key] = texts_.begin();
+    dropUnusedTexts();
     return texture;
+}
+
+void TextureCache::dropUnusedTexts() {
+    size_t kept = 0;
+    for (auto entry = texts_.begin(); entry != texts_.end();) {
+        if (entry->texture.use_count() == 1 && ++kept > kMaxUnusedTexts) {
+            textsByKey_.erase(entry->key);
+            entry = texts_.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
 }
 
 SDL_Surface* TextureCache::renderText(const std::string& text, const std::string& fontName,
@@ -215,11 +237,11 @@ SDL_Surface* TextureCache::renderText(const std::string& text, const std::string
 void TextureCache::clear() {
     pictures_.clear();
     waiting_.clear();
+    textsByKey_.clear();
     texts_.clear();
-    textAges_.clear();
-    for (auto& [key, ttf] : fonts_) {
-        if (ttf != nullptr) {
-            TTF_CloseFont(ttf);
+    for (auto& [fontName, face] : fonts_) {
+        if (face.ttf != nullptr) {
+            TTF_CloseFont(face.ttf);
         }
     }
     fonts_.clear();

@@ -35,6 +35,10 @@ public:
     std::shared_ptr<Texture> text(const std::string& text, const std::string& font, float size,
                                   float wrapWidth, HAlign align);
 
+    // Lets go of the least recently used texts that nothing shows, past a few (done as texts
+    // are made, and after each frame).
+    void dropUnusedTexts();
+
     // Forgets every picture, text and font (tests start clean; textures in use stay alive).
     void clear();
 
@@ -56,15 +60,19 @@ private:
 
     using TextKey = std::tuple<std::string, std::string, int, int, int>;
     struct TextEntry {
+        TextKey key;
         std::shared_ptr<Texture> texture;
-        std::list<TextKey>::iterator age;
     };
 
     std::unordered_map<std::string, std::shared_ptr<Texture>> pictures_;
     std::set<std::string> waiting_;
-    std::map<TextKey, TextEntry> texts_;
-    std::list<TextKey> textAges_;  // most recently used first
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::list<TextEntry> texts_;  // most recently used first
+    std::map<TextKey, std::list<TextEntry>::iterator> textsByKey_;
+    struct OpenFont {
+        TTF_Font* ttf = nullptr;
+        int size = 0;  // in pixels, as last set
+    };
+    std::map<std::string, OpenFont> fonts_;
     std::set<std::string> reported_;
 };
 

@@ -1,9 +1,11 @@
 // Drawing through the headless GL backend: a golden picture, sprites, labels, polygons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "engine/table_view.h"
 #include "support/kept_pictures.h"
 #include "support/render_fixture.h"
+#include "texture_cache.h"
 
 using namespace engine;
 
@@ -583,4 +586,120 @@ TEST_F(RenderTest, PictureWithoutSmallerCopiesIsNotReadAgainToBeDrawnSmall) {
     setLogSink(nullptr);
     EXPECT_EQ(lines, std::vector<std::string>{});
     EXPECT_NE(picture.at(384, 683), (std::vector<uint8_t>{0, 0, 0, 255}));
+}
+
+namespace {
+
+// The largest difference in any channel between two pictures' squares of `side` pixels, the
+// first's at (ax, ay) and the second's at (bx, by), y from the top.
+int largestDifference(const Picture& a, int ax, int ay, const Picture& b, int bx, int by,
+                      int side) {
+    int largest = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const std::vector<uint8_t> p = a.at(ax + x, ay + y);
+            const std::vector<uint8_t> q = b.at(bx + x, by + y);
+            for (int c = 0; c < 4; ++c) {
+                largest = std::max(largest, std::abs(p[c] - q[c]));
+            }
+        }
+    }
+    return largest;
+}
+
+}  // namespace
+
+TEST_F(RenderTest, DensePictureDrawnAtHalfLooksTheSameAndIsReadAgainWholeWhenDrawnLarger) {
+    // Two files of the same 64 x 64 picture made for 32 x 32 units. `halved` is first drawn at
+    // its design size (half its pixels on this window), so the renderer gets half its pixels;
+    // `whole` is first drawn twice as large, so the renderer has all of them.
+    const std::string dense = DOTWEAVE_SOURCE_DIR "/tests/engine/data/quadrants_dense.png";
+    const std::string halvedFile = headlessDataDir() + "halved.png";
+    const std::string wholeFile = headlessDataDir() + "whole.png";
+    std::filesystem::copy_file(dense, halvedFile);
+    std::filesystem::copy_file(dense, wholeFile);
+    auto* halved = Sprite::create(halvedFile);
+    halved->setPosition(200, 683);
+    scene->addChild(halved);
+    auto* whole = Sprite::create(wholeFile);
+    whole->setPosition(500, 683);
+    whole->setScale(2);
+    scene->addChild(whole);
+    runner().runFrame(1.0f / 60);
+    whole->setScale(1);
+    // Sprites 32 pixels a side, centred on (200, 683) and (500, 683), y up.
+    const int top = 1366 - 683 - 16;
+    const Picture atDesignSize = screenshot();
+    EXPECT_TRUE(TextureCache::instance().picture(halvedFile)->uploadedAtHalf);
+    EXPECT_LE(largestDifference(atDesignSize, 184, top, atDesignSize, 484, top, 32), 2);
+
+    // Drawn twice as large, the half would blur: it is read again whole and is as sharp.
+    halved->setScale(2);
+    whole->setScale(2);
+    const Picture larger = screenshot();
+    EXPECT_FALSE(TextureCache::instance().picture(halvedFile)->uploadedAtHalf);
+    EXPECT_LE(largestDifference(larger, 168, top - 16, larger, 468, top - 16, 64), 1);
+
+    // And so it stays, back at its design size and after the renderer is made again (where the
+    // other, never drawn from its half, may be).
+    halved->setScale(1);
+    whole->setScale(1);
+    runner().destroyView();
+    ASSERT_TRUE(runner().createView("DotWeave"));
+    const Picture again = screenshot();
+    EXPECT_LE(largestDifference(again, 184, top, atDesignSize, 184, top, 32), 2);
+    EXPECT_FALSE(TextureCache::instance().picture(halvedFile)->uploadedAtHalf);
+    EXPECT_LE(largestDifference(again, 484, top, atDesignSize, 484, top, 32), 2);
+}
+
+TEST_F(RenderTest, TextsDrawnAgainByANewRendererKeepTheirSizeWhateverSizeTheFontWasLastUsedAt) {
+    // One face of a font serves every size; a text read again must be drawn at its own.
+    auto* small = Label::create("Level 12", kFont, 30);
+    small->setPosition(384, 900);
+    scene->addChild(small);
+    const Size smallSize = small->getContentSize();
+    Picture before = screenshot();
+    for (float size : {60.0f, 90.0f}) {
+        auto* other = Label::create("Best 3", kFont, size);
+        other->setPosition(384, 400);
+        scene->addChild(other);
+    }
+    runner().runFrame(1.0f / 60);
+    runner().destroyView();
+    ASSERT_TRUE(runner().createView("DotWeave"));
+    Picture after = screenshot();
+    EXPECT_EQ(small->getContentSize(), smallSize);
+    const int left = 384 - static_cast<int>(smallSize.width) / 2 - 2;
+    const int top = 1366 - 900 - static_cast<int>(smallSize.height) / 2 - 2;
+    EXPECT_EQ(largestDifference(before, left, top, after, left, top,
+                                static_cast<int>(smallSize.width) + 4),
+              0);
+}
+
+TEST_F(RenderTest, TextsNothingShowsAreLetGoPastAFewAndThoseShownStay) {
+    TextureCache& cache = TextureCache::instance();
+    const auto cached = [&](const std::string& text) {
+        return std::weak_ptr<Texture>(cache.text(text, kFont, 30, 0, HAlign::Left));
+    };
+    auto* shown = Label::create("Time 0:00", kFont, 30);
+    scene->addChild(shown);
+    const std::weak_ptr<Texture> shownText = cached("Time 0:00");
+    const size_t before = cache.textCount();
+    // A timer's worth of texts, each shown once and replaced (as a zooming label's are).
+    auto* timer = Label::create("", kFont, 30);
+    scene->addChild(timer);
+    std::weak_ptr<Texture> first;
+    for (int second = 1; second < 600; ++second) {
+        timer->setString("Time " + std::to_string(second / 60) + ":" + std::to_string(second % 60));
+        if (second == 1) {
+            first = cached("Time 0:1");
+        }
+    }
+    const std::weak_ptr<Texture> last = cached("Time 9:59");
+    timer->setString("");
+    EXPECT_LT(cache.textCount(), before + 100) << "texts nothing shows are kept without end";
+    EXPECT_TRUE(first.expired()) << "the oldest text nothing shows is kept";
+    EXPECT_FALSE(last.expired()) << "the latest text is not at hand to be shown again";
+    // The text still shown stays the one a new label showing the same gets.
+    EXPECT_EQ(cached("Time 0:00").lock(), shownText.lock());
 }
