@@ -47,6 +47,9 @@ Node::~Node() {
 // --- transform ------------------------------------------------------------------------------
 
 Affine Node::nodeToParentTransform() const {
+    if (!transformStale_) {
+        return transform_;
+    }
     float radians = rotation_ * kRadiansPerDegree;
     float cosine = std::cos(radians);
     float sine = std::sin(radians);
@@ -69,6 +72,8 @@ Affine Node::nodeToParentTransform() const {
                       t.b * anchorInPoints.x + t.d * anchorInPoints.y};
     t.tx = origin.x - turnedAnchor.x;
     t.ty = origin.y - turnedAnchor.y;
+    transform_ = t;
+    transformStale_ = false;
     return t;
 }
 

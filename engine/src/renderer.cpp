@@ -313,13 +313,6 @@ void Texture::setSurface(SDL_Surface* s) {
     }
 }
 
-SDL_Rect Texture::level(size_t index) const {
-    if (levels.empty()) {
-        return {0, 0, width, height};
-    }
-    return levels[std::min(index, levels.size() - 1)];
-}
-
 SDL_Surface* Texture::pixels() {
     if (surface != nullptr || !reload) {
         return surface;
@@ -496,13 +489,7 @@ Vec2 Renderer::pixelsPerTexel(const Vec2 (&corners)[4], Rect texels) const {
             pixelsPerUnit() * (texels.size.height > 0 ? up / texels.size.height : 1)};
 }
 
-float Renderer::largestPixelsPerTexel(const Vec2 (&corners)[4], Rect texels) const {
-    const Vec2 ratio = pixelsPerTexel(corners, texels);
-    return std::max(ratio.x, ratio.y);
-}
-
-size_t Renderer::levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texels) {
-    const Vec2 ratios = pixelsPerTexel(corners, texels);
+size_t Renderer::levelFor(Texture& texture, Vec2 ratios) {
     const float ratio = std::min(ratios.x, ratios.y);
     if (ratio >= 0.5f) {
         return 0;
@@ -1002,16 +989,18 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
         texture.designSize.height <= 0 || source.size.width <= 0 || source.size.height <= 0) {
         return;
     }
-    const float kx = texture.level(0).w / texture.designSize.width;
-    const float ky = texture.level(0).h / texture.designSize.height;
+    const SDL_Rect whole = texture.level(0);
+    const float kx = whole.w / texture.designSize.width;
+    const float ky = whole.h / texture.designSize.height;
     Rect texels{source.minX() * kx, source.minY() * ky, source.size.width * kx,
                 source.size.height * ky};
     Vec2 corners[4] = {t.apply({local.minX(), local.minY()}), t.apply({local.maxX(), local.minY()}),
                        t.apply({local.maxX(), local.maxY()}),
                        t.apply({local.minX(), local.maxY()})};
-    const size_t index = levelFor(texture, corners, texels);
-    const bool halfWillDo = index == 0 && texture.levels.empty() &&
-                            largestPixelsPerTexel(corners, texels) <= kHalfWillDo;
+    const Vec2 ratios = pixelsPerTexel(corners, texels);
+    const size_t index = levelFor(texture, ratios);
+    const bool halfWillDo =
+        index == 0 && texture.levels.empty() && std::max(ratios.x, ratios.y) <= kHalfWillDo;
     if (texture.uploadedAtHalf && !halfWillDo) {
         if (texture.uploaded == batchTexture_) {
             flush();  // the batch still samples the half about to be replaced
@@ -1019,9 +1008,11 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
         texture.releaseUpload();
         texture.wantsWhole = true;
     }
+    // Read again: levelFor may just have made the smaller copies.
     const SDL_Rect level = texture.level(index);
-    const float lx = static_cast<float>(level.w) / texture.level(0).w;
-    const float ly = static_cast<float>(level.h) / texture.level(0).h;
+    const SDL_Rect largest = texture.level(0);
+    const float lx = static_cast<float>(level.w) / largest.w;
+    const float ly = static_cast<float>(level.h) / largest.h;
     if (!texture.opaque) {
         // Trimmed to the texels that hold something, and as far around them as filtering in
         // the copy sampled reaches (a texel of the half covers two).
@@ -1113,12 +1104,17 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
     }
     use(sdlTexture, texture.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
         nearest);
-    int base = static_cast<int>(vertices_.size());
-    for (int i = 0; i < 4; ++i) {
-        vertices_.push_back({points[i], color, uv[i]});
+    const size_t base = vertices_.size();
+    vertices_.resize(base + 4);
+    for (size_t i = 0; i < 4; ++i) {
+        vertices_[base + i] = {points[i], color, uv[i]};
     }
-    for (int i : {0, 1, 2, 0, 2, 3}) {
-        indices_.push_back(base + i);
+    const size_t firstIndex = indices_.size();
+    indices_.resize(firstIndex + 6);
+    const int corner = static_cast<int>(base);
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (size_t i = 0; i < 6; ++i) {
+        indices_[firstIndex + i] = corner + order[i];
     }
 }
 

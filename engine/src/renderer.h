@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -62,7 +63,10 @@ struct Texture {
     // edges stair-stepped, and in one texture sprites of it at any size still share a batch.
     // Empty until made: the picture alone, (0, 0, width, height).
     std::vector<SDL_Rect> levels;
-    SDL_Rect level(size_t index) const;
+    SDL_Rect level(size_t index) const {
+        return levels.empty() ? SDL_Rect{0, 0, width, height}
+                              : levels[std::min(index, levels.size() - 1)];
+    }
     size_t levelCount() const { return levels.empty() ? 1 : levels.size(); }
     // False when it is too small for smaller copies, or opaque (they sit on a transparent
     // ground); known without its pixels.
@@ -201,10 +205,10 @@ private:
     // The copy of `texture` to sample (0: the whole-size picture) for a quad (its corners in
     // design units: those of the node's lower-left, lower-right, upper-right, upper-left)
     // showing `texels` of the whole-size picture: a smaller one when the quad is much smaller.
-    size_t levelFor(Texture& texture, const Vec2 (&corners)[4], Rect texels);
+    // ratios: pixelsPerTexel of the quad.
+    size_t levelFor(Texture& texture, Vec2 ratios);
     // Output pixels per texel of the whole-size picture along the quad's two sides.
     Vec2 pixelsPerTexel(const Vec2 (&corners)[4], Rect texels) const;
-    float largestPixelsPerTexel(const Vec2 (&corners)[4], Rect texels) const;
 
     SDL_Renderer* renderer_ = nullptr;
 

@@ -25,24 +25,48 @@ public:
     ~Node() override;
 
     // --- transform -------------------------------------------------------------------------
-    void setPosition(Vec2 p) { position_ = p; }
-    void setPosition(float x, float y) { position_ = {x, y}; }
+    void setPosition(Vec2 p) {
+        position_ = p;
+        transformStale_ = true;
+    }
+    void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
     Vec2 getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
-    void setAnchorPoint(Vec2 a) { anchor_ = a; }
+    void setAnchorPoint(Vec2 a) {
+        anchor_ = a;
+        transformStale_ = true;
+    }
     Vec2 getAnchorPoint() const { return anchor_; }
-    virtual void setContentSize(Size s) { contentSize_ = s; }
+    virtual void setContentSize(Size s) {
+        contentSize_ = s;
+        transformStale_ = true;
+    }
     Size getContentSize() const { return contentSize_; }
-    void setIgnoreAnchorForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+    void setIgnoreAnchorForPosition(bool ignore) {
+        ignoreAnchor_ = ignore;
+        transformStale_ = true;
+    }
     bool ignoresAnchorForPosition() const { return ignoreAnchor_; }
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScaleX(float s) { scaleX_ = s; }
-    void setScaleY(float s) { scaleY_ = s; }
+    void setScale(float s) {
+        scaleX_ = scaleY_ = s;
+        transformStale_ = true;
+    }
+    void setScaleX(float s) {
+        scaleX_ = s;
+        transformStale_ = true;
+    }
+    void setScaleY(float s) {
+        scaleY_ = s;
+        transformStale_ = true;
+    }
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    void setRotation(float degrees) { rotation_ = degrees; }
+    void setRotation(float degrees) {
+        rotation_ = degrees;
+        transformStale_ = true;
+    }
     float getRotation() const { return rotation_; }
 
     // Parent space <- node space.
@@ -153,6 +177,9 @@ private:
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
     bool ignoreAnchor_ = false;
+    // Every frame asks for it; its sine and cosine are dear in the browser.
+    mutable Affine transform_;
+    mutable bool transformStale_ = true;
     bool visible_ = true;
     bool fillsWindow_ = false;
     bool coversBeneath_ = false;
