@@ -10,10 +10,12 @@ foreach(_option DOTWEAVE_TESTS DOTWEAVE_BENCH DOTWEAVE_TOOLS DOTWEAVE_FUZZ DOTWE
     set(${_option} OFF CACHE BOOL "" FORCE)
 endforeach()
 
-# Built for size throughout: a phone on a slow network waits for every byte, and the game's frames
-# take a fraction of their time at -Oz (the browser test prints them).
-set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+# The game's own code built for speed, the libraries for size (scripts/build-web-deps): at -Oz the
+# small helpers every frame calls (a transform applied, a vertex pushed) stay calls, and a frame
+# drawing pipes takes about 1.8 times as long (bench/web_frame_work.mjs) to save some 20 kB of
+# the download.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 # Where the page puts the assets in the game's file system.
 set(DOTWEAVE_ASSET_DIR /assets)
@@ -58,7 +60,7 @@ function(dotweave_web_program target)
         _dotweave_state_json _dotweave_files_arrived _dotweave_pictures_waiting)
     string(REPLACE ";" "," _hooks "${_hooks}")
     target_link_options(${target} PRIVATE
-        -Oz -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -lidbfs.js
+        -O2 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -lidbfs.js
         # The page writes the first files (and the saved data) while the program compiles.
         -sIMPORTED_MEMORY=1
         -sEXPORTED_FUNCTIONS=${_hooks} -sEXPORTED_RUNTIME_METHODS=UTF8ToString
