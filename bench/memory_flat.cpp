@@ -42,10 +42,30 @@ int main(int argc, char** argv) {
     double atOneMinute = -1;
     double peakAfterOneMinute = 0;
     double lastPrinted = -60;
+    // Resident size swings between screens and grids (the rasteriser's work and the pictures
+    // held under an overlay come and go), so growth compares like with like: the peak of each
+    // cycle through every grid and screen against that of the first cycle begun after a minute.
+    constexpr int kRoundsInCycle = 10;
+    double cyclePeak = 0;
+    double firstCyclePeak = -1;
+    double laterCyclePeak = 0;
+    bool cycleCounts = false;
+    const auto endCycle = [&] {
+        if (cycleCounts) {
+            if (firstCyclePeak < 0) {
+                firstCyclePeak = cyclePeak;
+            } else {
+                laterCyclePeak = std::max(laterCyclePeak, cyclePeak);
+            }
+        }
+        cyclePeak = 0;
+        cycleCounts = seconds() >= 60;
+    };
     const auto sample = [&] {
         const double now = residentMegabytes();
         const double t = seconds();
         peak = std::max(peak, now);
+        cyclePeak = std::max(cyclePeak, now);
         if (t < 60) {
             peakInFirstMinute = peak;
         }
@@ -63,7 +83,10 @@ int main(int argc, char** argv) {
     };
     int round = 0;
     while (bot.frameCount() < total) {
-        const int grid = round % 10;
+        if (round % kRoundsInCycle == 0) {
+            endCycle();
+        }
+        const int grid = round % kRoundsInCycle;
         const int level = (round / 10) % 5;
         ++round;
         if (!bot.openLevel(0, grid, level)) {
@@ -84,19 +107,22 @@ int main(int argc, char** argv) {
         bot.frames(20);
         sample();
     }
+    if (cycleCounts && firstCyclePeak >= 0) {
+        laterCyclePeak = std::max(laterCyclePeak, cyclePeak);  // the last cycle, cut short
+    }
     for (const std::string& fault : bot.faults()) {
         std::printf("FAULT %s\n", fault.c_str());
     }
-    const double growth = atOneMinute < 0 ? 0 : peakAfterOneMinute - atOneMinute;
-    // Resident size swings between screens (the rasteriser's work and the pictures held under
-    // an overlay come and go): the peaks on either side of the first minute tell growth apart
-    // from where in that swing the one-minute sample fell.
-    std::printf("peak in the first minute %.1f MB, after it %.1f MB\n", peakInFirstMinute,
-                peakAfterOneMinute);
+    const bool grown = firstCyclePeak >= 0 && laterCyclePeak > 0;
+    const double growth = grown ? std::max(0.0, laterCyclePeak - firstCyclePeak) : 0;
     std::printf(
-        "%lu frames drawn in %.0f s, %d levels: peak %.1f MB (goal < 150 MB): %s; %.1f MB at one "
-        "minute, growth after it %.1f MB (goal < 2 MB): %s\n",
-        bot.frameCount(), seconds(), round, peak, peak < 150 ? "met" : "MISSED", atOneMinute,
-        growth, atOneMinute >= 0 && growth < 2 ? "met" : "MISSED");
+        "peak in the first minute %.1f MB, after it %.1f MB; the single sample at one minute "
+        "%.1f MB\n",
+        peakInFirstMinute, peakAfterOneMinute, atOneMinute);
+    std::printf(
+        "%lu frames drawn in %.0f s, %d levels: peak %.1f MB (goal < 150 MB): %s; peak of the "
+        "first cycle after one minute %.1f MB, growth after it %.1f MB (goal < 2 MB): %s\n",
+        bot.frameCount(), seconds(), round, peak, peak < 150 ? "met" : "MISSED", firstCyclePeak,
+        growth, grown && growth < 2 ? "met" : "MISSED");
     return bot.faults().empty() ? 0 : 1;
 }
