@@ -989,9 +989,9 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
         texture.designSize.height <= 0 || source.size.width <= 0 || source.size.height <= 0) {
         return;
     }
-    const SDL_Rect whole = texture.level(0);
-    const float kx = whole.w / texture.designSize.width;
-    const float ky = whole.h / texture.designSize.height;
+    const SDL_Rect fullSize = texture.level(0);
+    const float kx = fullSize.w / texture.designSize.width;
+    const float ky = fullSize.h / texture.designSize.height;
     Rect texels{source.minX() * kx, source.minY() * ky, source.size.width * kx,
                 source.size.height * ky};
     Vec2 corners[4] = {t.apply({local.minX(), local.minY()}), t.apply({local.maxX(), local.minY()}),
