@@ -419,8 +419,6 @@ std::unique_ptr<Renderer> Renderer::create(SDL_Window* window) {
 Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
     generation_ = ++lastGeneration;
     liveGeneration = generation_;
-    vertices_.reserve(4096);
-    indices_.reserve(6144);
 }
 
 Renderer::~Renderer() {
@@ -498,7 +496,7 @@ size_t Renderer::levelFor(Texture& texture, Vec2 ratios) {
         if (!texture.canHaveLevels()) {
             return 0;
         }
-        if (texture.uploaded != nullptr && texture.uploaded == batchTexture_) {
+        if (queue_.uses(texture.uploaded)) {
             flush();  // the batch still samples the texture about to be replaced
         }
         if (!texture.makeLevels()) {
@@ -543,58 +541,52 @@ SDL_Texture* Renderer::upload(Texture& texture, bool atHalf) {
     return texture.uploaded;
 }
 
-void Renderer::use(SDL_Texture* texture, SDL_BlendMode blend, bool nearest) {
+BatchQueue::Batch& Renderer::use(SDL_Texture* texture, SDL_BlendMode blend, bool nearest) {
     if (blend == SDL_BLENDMODE_BLEND) {
         blend = premultipliedBlend();
     }
-    nearest = nearest && texture != nullptr;
-    if (texture != batchTexture_ || blend != batchBlend_ || nearest != batchNearest_) {
-        flush();
-        batchTexture_ = texture;
-        batchBlend_ = blend;
-        batchNearest_ = nearest;
-    }
+    return queue_.begin({texture, blend, nearest && texture != nullptr});
 }
 
 void Renderer::flush() {
-    if (indices_.empty()) {
-        vertices_.clear();
-        return;
-    }
-    if (recording_) {
-        Batch batch;
-        batch.texture = batchTexture_;
-        batch.blend = batchBlend_;
-        batch.nearest = batchNearest_;
-        batch.clipped = !clips_.empty();
-        if (batch.clipped) {
-            batch.clip = clips_.back();
+    queue_.finish();
+    const SDL_Rect* clip = clips_.empty() ? nullptr : &clips_.back();
+    for (const BatchQueue::Batch* b = queue_.batchesBegin(); b != queue_.batchesEnd(); ++b) {
+        if (b->indices.empty()) {
+            continue;
         }
-        batch.firstVertex = recorded_.vertices.size();
-        batch.vertexCount = vertices_.size();
-        batch.firstIndex = recorded_.indices.size();
-        batch.indexCount = indices_.size();
-        recorded_.batches.push_back(batch);
-        recorded_.vertices.insert(recorded_.vertices.end(), vertices_.begin(), vertices_.end());
-        recorded_.indices.insert(recorded_.indices.end(), indices_.begin(), indices_.end());
-    } else {
-        send(batchTexture_, batchBlend_, batchNearest_, clips_.empty() ? nullptr : &clips_.back(),
-             vertices_.data(), vertices_.size(), indices_.data(), indices_.size());
+        if (recording_) {
+            Batch batch;
+            batch.key = b->key;
+            batch.clipped = clip != nullptr;
+            if (batch.clipped) {
+                batch.clip = *clip;
+            }
+            batch.firstVertex = recorded_.vertices.size();
+            batch.vertexCount = b->vertices.size();
+            batch.firstIndex = recorded_.indices.size();
+            batch.indexCount = b->indices.size();
+            recorded_.batches.push_back(batch);
+            recorded_.vertices.insert(recorded_.vertices.end(), b->vertices.begin(),
+                                      b->vertices.end());
+            recorded_.indices.insert(recorded_.indices.end(), b->indices.begin(), b->indices.end());
+        } else {
+            send(b->key, clip, b->vertices.data(), b->vertices.size(), b->indices.data(),
+                 b->indices.size());
+        }
     }
-    vertices_.clear();
-    indices_.clear();
+    queue_.clear();
 }
 
-void Renderer::send(SDL_Texture* texture, SDL_BlendMode blend, bool nearest, const SDL_Rect* clip,
-                    const SDL_Vertex* vertices, size_t vertexCount, const int* indices,
-                    size_t indexCount) {
-    if (texture != nullptr) {
-        SDL_SetTextureBlendMode(texture, blend);
-        setScaleMode(texture, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+void Renderer::send(const BatchKey& key, const SDL_Rect* clip, const SDL_Vertex* vertices,
+                    size_t vertexCount, const int* indices, size_t indexCount) {
+    if (key.texture != nullptr) {
+        SDL_SetTextureBlendMode(key.texture, key.blend);
+        setScaleMode(key.texture, key.nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     } else {
-        SDL_SetRenderDrawBlendMode(renderer_, blend);
+        SDL_SetRenderDrawBlendMode(renderer_, key.blend);
     }
-    SDL_RenderGeometry(renderer_, texture, vertices, static_cast<int>(vertexCount), indices,
+    SDL_RenderGeometry(renderer_, key.texture, vertices, static_cast<int>(vertexCount), indices,
                        static_cast<int>(indexCount));
     ++geometryCalls_;
     if (!countingPixels_) {
@@ -645,8 +637,7 @@ void Renderer::noteTextureChanged() {
 }
 
 bool Renderer::Batch::operator==(const Batch& other) const {
-    return texture == other.texture && blend == other.blend && nearest == other.nearest &&
-           clipped == other.clipped &&
+    return key == other.key && clipped == other.clipped &&
            (!clipped || (clip.x == other.clip.x && clip.y == other.clip.y &&
                          clip.w == other.clip.w && clip.h == other.clip.h)) &&
            vertexCount == other.vertexCount && indexCount == other.indexCount;
@@ -816,7 +807,7 @@ void Renderer::replayShifted(const Drawing& drawing, const SDL_Rect& bounds) {
         for (SDL_Vertex& v : shifted) {
             v.position = {v.position.x * scale.x - bounds.x, v.position.y * scale.y - bounds.y};
         }
-        send(batch.texture, batch.blend, batch.nearest, &clip, shifted.data(), shifted.size(),
+        send(batch.key, &clip, shifted.data(), shifted.size(),
              drawing.indices.data() + batch.firstIndex, batch.indexCount);
     }
     renderScale_ = scale;
@@ -834,7 +825,7 @@ void Renderer::replay(const Drawing& drawing) {
         } else {
             SDL_RenderSetClipRect(renderer_, nullptr);
         }
-        send(batch.texture, batch.blend, batch.nearest, batch.clipped ? &batch.clip : nullptr,
+        send(batch.key, batch.clipped ? &batch.clip : nullptr,
              drawing.vertices.data() + batch.firstVertex, batch.vertexCount,
              drawing.indices.data() + batch.firstIndex, batch.indexCount);
     }
@@ -855,7 +846,7 @@ void Renderer::drawOverOutput(SDL_Texture* texture, const SDL_Rect& bounds, SDL_
                                    {{x0, y1}, white, {0, 1}}};
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     // Over what is there, inside the clip in force: the bands beside a frame stay as drawn.
-    send(texture, blend == SDL_BLENDMODE_BLEND ? premultipliedBlend() : blend, true,
+    send({texture, blend == SDL_BLENDMODE_BLEND ? premultipliedBlend() : blend, true},
          clips_.empty() ? nullptr : &clips_.back(), corners, 4, indices, 6);
 }
 
@@ -1002,7 +993,7 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
     const bool halfWillDo =
         index == 0 && texture.levels.empty() && std::max(ratios.x, ratios.y) <= kHalfWillDo;
     if (texture.uploadedAtHalf && !halfWillDo) {
-        if (texture.uploaded == batchTexture_) {
+        if (queue_.uses(texture.uploaded)) {
             flush();  // the batch still samples the half about to be replaced
         }
         texture.releaseUpload();
@@ -1102,19 +1093,20 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
             return;
         }
     }
-    use(sdlTexture, texture.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
-        nearest);
-    const size_t base = vertices_.size();
-    vertices_.resize(base + 4);
+    BatchQueue::Batch& batch =
+        use(sdlTexture, texture.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
+            nearest);
+    const size_t base = batch.vertices.size();
+    batch.vertices.resize(base + 4);
     for (size_t i = 0; i < 4; ++i) {
-        vertices_[base + i] = {points[i], color, uv[i]};
+        batch.vertices[base + i] = {points[i], color, uv[i]};
     }
-    const size_t firstIndex = indices_.size();
-    indices_.resize(firstIndex + 6);
+    const size_t firstIndex = batch.indices.size();
+    batch.indices.resize(firstIndex + 6);
     const int corner = static_cast<int>(base);
     const int order[6] = {0, 1, 2, 0, 2, 3};
     for (size_t i = 0; i < 6; ++i) {
-        indices_[firstIndex + i] = corner + order[i];
+        batch.indices[firstIndex + i] = corner + order[i];
     }
 }
 
@@ -1130,16 +1122,16 @@ void Renderer::fillPolygon(const Affine& t, const Vec2* points, int count, Rgba 
     if (count < 3 || color.a == 0) {
         return;
     }
-    use(nullptr);
+    BatchQueue::Batch& batch = use(nullptr);
     SDL_Color c = outgoing(color);
-    int base = static_cast<int>(vertices_.size());
+    int base = static_cast<int>(batch.vertices.size());
     for (int i = 0; i < count; ++i) {
-        vertices_.push_back({toOutput(t.apply(points[i])), c, {0, 0}});
+        batch.vertices.push_back({toOutput(t.apply(points[i])), c, {0, 0}});
     }
     for (int i = 1; i + 1 < count; ++i) {
-        indices_.push_back(base);
-        indices_.push_back(base + i);
-        indices_.push_back(base + i + 1);
+        batch.indices.push_back(base);
+        batch.indices.push_back(base + i);
+        batch.indices.push_back(base + i + 1);
     }
 }
 
@@ -1167,9 +1159,9 @@ void Renderer::strokePolygon(const Affine& t, const Vec2* points, int count, flo
     // Line width scales with the node like everything else it draws.
     float scale = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
     float half = width * scale / 2;
-    use(nullptr);
+    BatchQueue::Batch& batch = use(nullptr);
     SDL_Color c = outgoing(color);
-    int base = static_cast<int>(vertices_.size());
+    int base = static_cast<int>(batch.vertices.size());
     for (size_t i = 0; i < n; ++i) {
         Vec2 prev = ring[(i + n - 1) % n];
         Vec2 next = ring[(i + 1) % n];
@@ -1189,14 +1181,14 @@ void Renderer::strokePolygon(const Affine& t, const Vec2* points, int count, flo
             float length = half / std::max(cosHalf, 0.25f);
             offset = miter * length;
         }
-        vertices_.push_back({toOutput(ring[i] + offset), c, {0, 0}});
-        vertices_.push_back({toOutput(ring[i] - offset), c, {0, 0}});
+        batch.vertices.push_back({toOutput(ring[i] + offset), c, {0, 0}});
+        batch.vertices.push_back({toOutput(ring[i] - offset), c, {0, 0}});
     }
     for (size_t i = 0; i < n; ++i) {
         int a = base + static_cast<int>(2 * i);
         int b = base + static_cast<int>(2 * ((i + 1) % n));
         for (int index : {a, a + 1, b, b, a + 1, b + 1}) {
-            indices_.push_back(index);
+            batch.indices.push_back(index);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_queue.h"
 #include "engine/frame_fit.h"
 #include "engine/types.h"
 
@@ -146,9 +147,7 @@ public:
 private:
     // One geometry call's worth of a held drawing.
     struct Batch {
-        SDL_Texture* texture = nullptr;
-        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-        bool nearest = false;
+        BatchKey key;
         bool clipped = false;
         SDL_Rect clip{0, 0, 0, 0};
         size_t firstVertex = 0;
@@ -168,11 +167,10 @@ private:
         void clear();
         bool sameAs(const Drawing& other) const;
     };
-    // Sends triangles (in render units), counting the pixels they cover inside `clip`; `nearest`
-    // samples the texture without filtering (for texels that fall on pixels one for one).
-    void send(SDL_Texture* texture, SDL_BlendMode blend, bool nearest, const SDL_Rect* clip,
-              const SDL_Vertex* vertices, size_t vertexCount, const int* indices,
-              size_t indexCount);
+    // Sends triangles (in render units), counting the pixels they cover inside `clip`; a key's
+    // `nearest` samples the texture without filtering (texels falling on pixels one for one).
+    void send(const BatchKey& key, const SDL_Rect* clip, const SDL_Vertex* vertices,
+              size_t vertexCount, const int* indices, size_t indexCount);
     void replay(const Drawing& drawing);
     // Into a picture of `bounds` (output pixels) of the output.
     void replayShifted(const Drawing& drawing, const SDL_Rect& bounds);
@@ -199,7 +197,10 @@ private:
     explicit Renderer(SDL_Renderer* renderer);
     // `atHalf`: at half its pixels where it can be (see Texture::uploadedAtHalf).
     SDL_Texture* upload(Texture& texture, bool atHalf);
-    void use(SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND, bool nearest = false);
+    // Starts a shape drawn with `texture` (nullptr: plain colour): its vertices and indices go
+    // into the batch returned.
+    BatchQueue::Batch& use(SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND,
+                           bool nearest = false);
     SDL_FPoint toOutput(Vec2 designPoint) const;
     void applyClip();
     // The copy of `texture` to sample (0: the whole-size picture) for a quad (its corners in
@@ -220,11 +221,7 @@ private:
     Vec2 unitScale_{1, 1};
     Vec2 unitOffset_;
     bool bandPass_ = false;
-    SDL_Texture* batchTexture_ = nullptr;
-    SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
-    bool batchNearest_ = false;
-    std::vector<SDL_Vertex> vertices_;
-    std::vector<int> indices_;
+    BatchQueue queue_;
     std::vector<SDL_Rect> clips_;  // in render units, y down
     unsigned geometryCalls_ = 0;
     double pixelsShaded_ = 0;

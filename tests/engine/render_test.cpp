@@ -235,22 +235,26 @@ TEST_F(RenderTest, TableViewShowsItsRowsOnlyInsideItsView) {
     EXPECT_EQ(pixelAt(495), black);
 }
 
-TEST_F(RenderTest, ConsecutiveQuadsOfOneTextureGoOutInOneCall) {
+TEST_F(RenderTest, QuadsOfOneTextureGoOutInOneCallWhereTheOrderAllows) {
     struct Case {
         const char* name;
         const char* pattern;  // s: a sprite of the test picture, c: a colour layer
+        float spacing;        // from one node to the next, along a row
         unsigned calls;
     };
     const Case cases[] = {
-        {"one picture, turned and tinted", "ssssssssssssssssssss", 1},
-        {"pictures, then colours", "sssssssssscccccccccc", 2},
-        {"taking turns", "scscscscsc", 10},
+        {"one picture, turned and tinted", "ssssssssssssssssssss", 35, 1},
+        {"pictures, then colours", "sssssssssscccccccccc", 35, 2},
+        // Each over the one before: drawn in turns, as queued.
+        {"taking turns, overlapping", "scscscscsc", 20, 10},
+        // Apart, the order between them shows nowhere.
+        {"taking turns, apart", "scscscscsc", 80, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene->removeAllChildren();
         float x = 40;
-        for (const char* kind = c.pattern; *kind != '\0'; ++kind, x += 35) {
+        for (const char* kind = c.pattern; *kind != '\0'; ++kind, x += c.spacing) {
             Node* node = nullptr;
             if (*kind == 's') {
                 node = Sprite::create(kPicture);
