@@ -1,5 +1,7 @@
 #include "renderer.h"
 
+#include "outline.h"
+
 #if !defined(__EMSCRIPTEN__)
 #include <SDL_opengl.h>
 #endif
@@ -1122,17 +1124,42 @@ void Renderer::fillPolygon(const Affine& t, const Vec2* points, int count, Rgba 
     if (count < 3 || color.a == 0) {
         return;
     }
+    const std::vector<Vec2>& ring = outline(t, points, count);
+    const int kept = static_cast<int>(ring.size());
+    if (kept < 3) {
+        return;
+    }
     BatchQueue::Batch& batch = use(nullptr);
     SDL_Color c = outgoing(color);
     int base = static_cast<int>(batch.vertices.size());
-    for (int i = 0; i < count; ++i) {
-        batch.vertices.push_back({toOutput(t.apply(points[i])), c, {0, 0}});
+    for (Vec2 p : ring) {
+        batch.vertices.push_back({toOutput(p), c, {0, 0}});
     }
-    for (int i = 1; i + 1 < count; ++i) {
+    for (int i = 1; i + 1 < kept; ++i) {
         batch.indices.push_back(base);
         batch.indices.push_back(base + i);
         batch.indices.push_back(base + i + 1);
     }
+}
+
+const std::vector<Vec2>& Renderer::outline(const Affine& t, const Vec2* points, int count) {
+    outline_.clear();
+    for (int i = 0; i < count; ++i) {
+        const Vec2 p = t.apply(points[i]);
+        if (outline_.empty() || (p - outline_.back()).length() > 1e-4f) {
+            outline_.push_back(p);
+        }
+    }
+    while (outline_.size() > 1 && (outline_.front() - outline_.back()).length() <= 1e-4f) {
+        outline_.pop_back();
+    }
+    // A twentieth of a pixel: no pixel's centre moves across an edge but where one lay on it.
+    const float pixelsPerUnit =
+        std::max(unitScale_.x * renderScale_.x, unitScale_.y * renderScale_.y);
+    if (pixelsPerUnit > 0) {
+        dropNearlyStraightPoints(outline_, 0.05f / pixelsPerUnit);
+    }
+    return outline_;
 }
 
 void Renderer::strokePolygon(const Affine& t, const Vec2* points, int count, float width,
@@ -1141,17 +1168,7 @@ void Renderer::strokePolygon(const Affine& t, const Vec2* points, int count, flo
         return;
     }
     // In output space so the width is the same whichever way the node is turned.
-    std::vector<Vec2> ring;
-    ring.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        Vec2 p = t.apply(points[i]);
-        if (ring.empty() || (p - ring.back()).length() > 1e-4f) {
-            ring.push_back(p);
-        }
-    }
-    while (ring.size() > 1 && (ring.front() - ring.back()).length() <= 1e-4f) {
-        ring.pop_back();
-    }
+    const std::vector<Vec2>& ring = outline(t, points, count);
     const size_t n = ring.size();
     if (n < 2) {
         return;

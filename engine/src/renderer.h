@@ -202,6 +202,9 @@ private:
     BatchQueue::Batch& use(SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND,
                            bool nearest = false);
     SDL_FPoint toOutput(Vec2 designPoint) const;
+    // A polygon's points under `transform`, less those that would not show (valid until the
+    // next call).
+    const std::vector<Vec2>& outline(const Affine& transform, const Vec2* points, int count);
     void applyClip();
     // The copy of `texture` to sample (0: the whole-size picture) for a quad (its corners in
     // design units: those of the node's lower-left, lower-right, upper-right, upper-left)
@@ -222,6 +225,7 @@ private:
     Vec2 unitOffset_;
     bool bandPass_ = false;
     BatchQueue queue_;
+    std::vector<Vec2> outline_;
     std::vector<SDL_Rect> clips_;  // in render units, y down
     unsigned geometryCalls_ = 0;
     double pixelsShaded_ = 0;
