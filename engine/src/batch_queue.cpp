@@ -129,30 +129,39 @@ void BatchQueue::placeLastShape() {
         --live_;  // nothing was drawn under that key
         return;
     }
+    // The batch to join, if any: found by key first, so that a shape with none to join (most)
+    // costs no comparing.
+    const size_t stop = live_ - 1 > kBatchesLookedPast ? live_ - 1 - kBatchesLookedPast : 0;
+    size_t target = live_ - 1;
+    for (size_t index = live_ - 1; index-- > stop;) {
+        if (batches_[index].key == last.key) {
+            target = index;
+            break;
+        }
+    }
+    if (target == live_ - 1) {
+        return;
+    }
     const Bounds shape = boundsOf(last, 0, last.vertices.size());
     size_t looked = 0;
-    const size_t stop = live_ - 1 > kBatchesLookedPast ? live_ - 1 - kBatchesLookedPast : 0;
-    for (size_t index = live_ - 1; index-- > stop;) {
-        Batch& batch = batches_[index];
-        if (batch.key == last.key) {
-            Shapes& shapes = shapes_[index];
-            const size_t base = batch.vertices.size();
-            if (shapes.bounds.size() == shapes.firstVertex.size()) {
-                shapes.bounds.push_back(shape);
-                shapes.all.add(shape);
-            }
-            shapes.firstVertex.push_back(base);
-            batch.vertices.insert(batch.vertices.end(), last.vertices.begin(), last.vertices.end());
-            for (int i : last.indices) {
-                batch.indices.push_back(i + static_cast<int>(base));
-            }
-            --live_;
-            return;
-        }
+    for (size_t index = target + 1; index < live_ - 1; ++index) {
         if (overlaps(index, shape, looked)) {
             return;
         }
     }
+    Batch& batch = batches_[target];
+    Shapes& shapes = shapes_[target];
+    const size_t base = batch.vertices.size();
+    if (shapes.bounds.size() == shapes.firstVertex.size()) {
+        shapes.bounds.push_back(shape);
+        shapes.all.add(shape);
+    }
+    shapes.firstVertex.push_back(base);
+    batch.vertices.insert(batch.vertices.end(), last.vertices.begin(), last.vertices.end());
+    for (int i : last.indices) {
+        batch.indices.push_back(i + static_cast<int>(base));
+    }
+    --live_;
 }
 
 }  // namespace engine

@@ -1143,20 +1143,28 @@ void Renderer::fillPolygon(const Affine& t, const Vec2* points, int count, Rgba 
 }
 
 const std::vector<Vec2>& Renderer::outline(const Affine& t, const Vec2* points, int count) {
+    // Points this close are one.
+    constexpr float kSameSquared = 1e-8f;
+    const auto same = [](Vec2 a, Vec2 b) {
+        const Vec2 d = a - b;
+        return d.x * d.x + d.y * d.y <= kSameSquared;
+    };
     outline_.clear();
     for (int i = 0; i < count; ++i) {
         const Vec2 p = t.apply(points[i]);
-        if (outline_.empty() || (p - outline_.back()).length() > 1e-4f) {
+        if (outline_.empty() || !same(p, outline_.back())) {
             outline_.push_back(p);
         }
     }
-    while (outline_.size() > 1 && (outline_.front() - outline_.back()).length() <= 1e-4f) {
+    while (outline_.size() > 1 && same(outline_.front(), outline_.back())) {
         outline_.pop_back();
     }
+    // A rectangle (most polygons drawn) has nothing to leave out.
+    constexpr size_t kFewestToThin = 8;
     // A twentieth of a pixel: no pixel's centre moves across an edge but where one lay on it.
     const float pixelsPerUnit =
         std::max(unitScale_.x * renderScale_.x, unitScale_.y * renderScale_.y);
-    if (pixelsPerUnit > 0) {
+    if (outline_.size() >= kFewestToThin && pixelsPerUnit > 0) {
         dropNearlyStraightPoints(outline_, 0.05f / pixelsPerUnit);
     }
     return outline_;
