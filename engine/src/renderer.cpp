@@ -1,7 +1,5 @@
 #include "renderer.h"
 
-#include "outline.h"
-
 #if !defined(__EMSCRIPTEN__)
 #include <SDL_opengl.h>
 #endif
@@ -458,6 +456,7 @@ void Renderer::beginFrame(const FrameFit& fit) {
     pixelsShaded_ = 0;
     clips_.clear();
     releaseHeldPictures(heldThisFrame_);  // those the frame before did without
+    outlines_.dropUnused();
     heldThisFrame_ = 0;
     releaseUnusedScaledCopies();
     SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
@@ -1143,31 +1142,10 @@ void Renderer::fillPolygon(const Affine& t, const Vec2* points, int count, Rgba 
 }
 
 const std::vector<Vec2>& Renderer::outline(const Affine& t, const Vec2* points, int count) {
-    // Points this close are one.
-    constexpr float kSameSquared = 1e-8f;
-    const auto same = [](Vec2 a, Vec2 b) {
-        const Vec2 d = a - b;
-        return d.x * d.x + d.y * d.y <= kSameSquared;
-    };
-    outline_.clear();
-    for (int i = 0; i < count; ++i) {
-        const Vec2 p = t.apply(points[i]);
-        if (outline_.empty() || !same(p, outline_.back())) {
-            outline_.push_back(p);
-        }
-    }
-    while (outline_.size() > 1 && same(outline_.front(), outline_.back())) {
-        outline_.pop_back();
-    }
-    // A rectangle (most polygons drawn) has nothing to leave out.
-    constexpr size_t kFewestToThin = 8;
     // A twentieth of a pixel: no pixel's centre moves across an edge but where one lay on it.
     const float pixelsPerUnit =
         std::max(unitScale_.x * renderScale_.x, unitScale_.y * renderScale_.y);
-    if (outline_.size() >= kFewestToThin && pixelsPerUnit > 0) {
-        dropNearlyStraightPoints(outline_, 0.05f / pixelsPerUnit);
-    }
-    return outline_;
+    return outlines_.outline(t, points, count, pixelsPerUnit > 0 ? 0.05f / pixelsPerUnit : 0);
 }
 
 void Renderer::strokePolygon(const Affine& t, const Vec2* points, int count, float width,

@@ -13,6 +13,7 @@
 #include "batch_queue.h"
 #include "engine/frame_fit.h"
 #include "engine/types.h"
+#include "outline.h"
 
 namespace engine {
 
@@ -225,7 +226,7 @@ private:
     Vec2 unitOffset_;
     bool bandPass_ = false;
     BatchQueue queue_;
-    std::vector<Vec2> outline_;
+    OutlineCache outlines_;
     std::vector<SDL_Rect> clips_;  // in render units, y down
     unsigned geometryCalls_ = 0;
     double pixelsShaded_ = 0;

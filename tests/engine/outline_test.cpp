@@ -68,4 +68,27 @@ TEST(OutlineTest, RoundedCornersKeepWhatShows) {
     }
 }
 
+TEST(OutlineTest, AStillOutlineIsThinnedOnceAndFollowsItsNode) {
+    const std::vector<Vec2> whole = roundedRectangle(300, 200, 2, 50);
+    const int count = static_cast<int>(whole.size());
+    OutlineCache cache;
+    const Affine still{1, 0, 0, 1, 10, 20};
+    const std::vector<Vec2> first = cache.outline(still, whole.data(), count, 0.05f);
+    EXPECT_LT(first.size(), whole.size() / 4);
+    EXPECT_EQ(first.front(), whole.front() + Vec2(10, 20));
+    // Kept for the same node, made again when it moves or its points change.
+    EXPECT_EQ(&cache.outline(still, whole.data(), count, 0.05f),
+              &cache.outline(still, whole.data(), count, 0.05f));
+    const Affine moved{1, 0, 0, 1, 30, 20};
+    EXPECT_EQ(cache.outline(moved, whole.data(), count, 0.05f).front(),
+              whole.front() + Vec2(30, 20));
+    std::vector<Vec2> square = whole;
+    square[0] = {-5, -5};
+    EXPECT_EQ(cache.outline(still, square.data(), count, 0.05f).front(), Vec2(5, 15));
+    // A rectangle is only moved, its repeats dropped.
+    const Vec2 rectangle[5] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}};
+    EXPECT_EQ(cache.outline(still, rectangle, 5, 0.05f),
+              (std::vector<Vec2>{{10, 20}, {14, 20}, {14, 23}, {10, 23}}));
+}
+
 }  // namespace
