@@ -977,19 +977,37 @@ void Renderer::releaseHeldPictures(size_t from) {
 
 void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect source, bool flipX,
                            bool flipY, Rgba tint) {
-    if (tint.a == 0 || texture.width <= 0 || texture.height <= 0 || texture.designSize.width <= 0 ||
-        texture.designSize.height <= 0 || source.size.width <= 0 || source.size.height <= 0) {
+    const TexturePiece whole{local, source};
+    drawTexturePieces(texture, t, &whole, 1, flipX, flipY, tint);
+}
+
+void Renderer::drawTexturePieces(Texture& texture, const Affine& t, const TexturePiece* pieces,
+                                 size_t count, bool flipX, bool flipY, Rgba tint) {
+    if (tint.a == 0 || count == 0 || count > kMostPieces || texture.width <= 0 ||
+        texture.height <= 0 || texture.designSize.width <= 0 || texture.designSize.height <= 0) {
         return;
     }
     const SDL_Rect fullSize = texture.level(0);
     const float kx = fullSize.w / texture.designSize.width;
     const float ky = fullSize.h / texture.designSize.height;
-    Rect texels{source.minX() * kx, source.minY() * ky, source.size.width * kx,
-                source.size.height * ky};
-    Vec2 corners[4] = {t.apply({local.minX(), local.minY()}), t.apply({local.maxX(), local.minY()}),
-                       t.apply({local.maxX(), local.maxY()}),
-                       t.apply({local.minX(), local.maxY()})};
-    const Vec2 ratios = pixelsPerTexel(corners, texels);
+    const auto texelsOf = [&](Rect source) {
+        return Rect{source.minX() * kx, source.minY() * ky, source.size.width * kx,
+                    source.size.height * ky};
+    };
+    const auto cornersOf = [&](Rect local, Vec2(&corners)[4]) {
+        corners[0] = t.apply({local.minX(), local.minY()});
+        corners[1] = t.apply({local.maxX(), local.minY()});
+        corners[2] = t.apply({local.maxX(), local.maxY()});
+        corners[3] = t.apply({local.minX(), local.maxY()});
+    };
+    // The pieces share a scale: the first one chooses the copy they all sample.
+    const TexturePiece& first = pieces[0];
+    if (first.source.size.width <= 0 || first.source.size.height <= 0) {
+        return;
+    }
+    Vec2 corners[4];
+    cornersOf(first.local, corners);
+    const Vec2 ratios = pixelsPerTexel(corners, texelsOf(first.source));
     const size_t index = levelFor(texture, ratios);
     const bool halfWillDo =
         index == 0 && texture.levels.empty() && std::max(ratios.x, ratios.y) <= kHalfWillDo;
@@ -1005,109 +1023,127 @@ void Renderer::drawTexture(Texture& texture, const Affine& t, Rect local, Rect s
     const SDL_Rect largest = texture.level(0);
     const float lx = static_cast<float>(level.w) / largest.w;
     const float ly = static_cast<float>(level.h) / largest.h;
-    if (!texture.opaque) {
-        // Trimmed to the texels that hold something, and as far around them as filtering in
-        // the copy sampled reaches (a texel of the half covers two).
-        const float reach = halfWillDo && !texture.wantsWhole ? 2 : 1;
-        const float marginX = reach / lx;
-        const float marginY = reach / ly;
-        float x0 = texels.maxX(), x1 = texels.minX(), y0 = texels.maxY(), y1 = texels.minY();
-        for (const SDL_Rect& c : texture.content) {
-            const float left = std::max(texels.minX(), c.x - marginX);
-            const float right = std::min(texels.maxX(), c.x + c.w + marginX);
-            const float top = std::max(texels.minY(), c.y - marginY);
-            const float bottom = std::min(texels.maxY(), c.y + c.h + marginY);
-            if (left < right && top < bottom) {
-                x0 = std::min(x0, left);
-                x1 = std::max(x1, right);
-                y0 = std::min(y0, top);
-                y1 = std::max(y1, bottom);
+    // Each piece's quad: its corners in render units and the texture coordinates they sample.
+    SDL_FPoint points[kMostPieces][4];
+    SDL_FPoint uv[kMostPieces][4];
+    Rect sampled;  // the last piece's source in the copy's texels
+    size_t quads = 0;
+    for (size_t p = 0; p < count; ++p) {
+        Rect local = pieces[p].local;
+        if (pieces[p].source.size.width <= 0 || pieces[p].source.size.height <= 0) {
+            continue;
+        }
+        Rect texels = texelsOf(pieces[p].source);
+        cornersOf(local, corners);
+        if (!texture.opaque) {
+            // Trimmed to the texels that hold something, and as far around them as filtering
+            // in the copy sampled reaches (a texel of the half covers two).
+            const float reach = halfWillDo && !texture.wantsWhole ? 2 : 1;
+            const float marginX = reach / lx;
+            const float marginY = reach / ly;
+            float x0 = texels.maxX(), x1 = texels.minX(), y0 = texels.maxY(), y1 = texels.minY();
+            for (const SDL_Rect& c : texture.content) {
+                const float left = std::max(texels.minX(), c.x - marginX);
+                const float right = std::min(texels.maxX(), c.x + c.w + marginX);
+                const float top = std::max(texels.minY(), c.y - marginY);
+                const float bottom = std::min(texels.maxY(), c.y + c.h + marginY);
+                if (left < right && top < bottom) {
+                    x0 = std::min(x0, left);
+                    x1 = std::max(x1, right);
+                    y0 = std::min(y0, top);
+                    y1 = std::max(y1, bottom);
+                }
+            }
+            if (x1 <= x0 || y1 <= y0) {
+                continue;
+            }
+            // Fractions of the source, across from its left and down from its top.
+            const float left = (x0 - texels.minX()) / texels.size.width;
+            const float right = (x1 - texels.minX()) / texels.size.width;
+            const float top = (y0 - texels.minY()) / texels.size.height;
+            const float bottom = (y1 - texels.minY()) / texels.size.height;
+            if (left > 0 || right < 1 || top > 0 || bottom < 1) {
+                const float w = local.size.width;
+                const float h = local.size.height;
+                const float minX = flipX ? local.maxX() - w * right : local.minX() + w * left;
+                const float maxX = flipX ? local.maxX() - w * left : local.minX() + w * right;
+                const float minY = flipY ? local.minY() + h * top : local.maxY() - h * bottom;
+                const float maxY = flipY ? local.minY() + h * bottom : local.maxY() - h * top;
+                local = {minX, minY, maxX - minX, maxY - minY};
+                texels = {x0, y0, x1 - x0, y1 - y0};
+                cornersOf(local, corners);
             }
         }
-        if (x1 <= x0 || y1 <= y0) {
-            return;
+        sampled = {level.x + texels.minX() * lx, level.y + texels.minY() * ly,
+                   texels.size.width * lx, texels.size.height * ly};
+        float u0 = sampled.minX() / texture.width;
+        float u1 = sampled.maxX() / texture.width;
+        float vTop = sampled.minY() / texture.height;
+        float vBottom = sampled.maxY() / texture.height;
+        if (flipX) {
+            std::swap(u0, u1);
         }
-        // Fractions of the source, across from its left and down from its top.
-        const float left = (x0 - texels.minX()) / texels.size.width;
-        const float right = (x1 - texels.minX()) / texels.size.width;
-        const float top = (y0 - texels.minY()) / texels.size.height;
-        const float bottom = (y1 - texels.minY()) / texels.size.height;
-        if (left > 0 || right < 1 || top > 0 || bottom < 1) {
-            const float w = local.size.width;
-            const float h = local.size.height;
-            const float minX = flipX ? local.maxX() - w * right : local.minX() + w * left;
-            const float maxX = flipX ? local.maxX() - w * left : local.minX() + w * right;
-            const float minY = flipY ? local.minY() + h * top : local.maxY() - h * bottom;
-            const float maxY = flipY ? local.minY() + h * bottom : local.maxY() - h * top;
-            local = {minX, minY, maxX - minX, maxY - minY};
-            texels = {x0, y0, x1 - x0, y1 - y0};
-            corners[0] = t.apply({local.minX(), local.minY()});
-            corners[1] = t.apply({local.maxX(), local.minY()});
-            corners[2] = t.apply({local.maxX(), local.maxY()});
-            corners[3] = t.apply({local.minX(), local.maxY()});
+        if (flipY) {
+            std::swap(vTop, vBottom);
         }
+        for (int i = 0; i < 4; ++i) {
+            points[quads][i] = toOutput(corners[i]);
+        }
+        uv[quads][0] = {u0, vBottom};
+        uv[quads][1] = {u1, vBottom};
+        uv[quads][2] = {u1, vTop};
+        uv[quads][3] = {u0, vTop};
+        ++quads;
     }
-    source = {level.x + texels.minX() * lx, level.y + texels.minY() * ly, texels.size.width * lx,
-              texels.size.height * ly};
+    if (quads == 0) {
+        return;
+    }
     SDL_Texture* sdlTexture = upload(texture, halfWillDo);
     if (sdlTexture == nullptr) {
         return;
     }
-    float u0 = source.minX() / texture.width;
-    float u1 = source.maxX() / texture.width;
-    float vTop = source.minY() / texture.height;
-    float vBottom = source.maxY() / texture.height;
-    if (flipX) {
-        std::swap(u0, u1);
-    }
-    if (flipY) {
-        std::swap(vTop, vBottom);
-    }
     const SDL_Color color = outgoing(tint);
-    const SDL_FPoint points[4] = {toOutput(corners[0]), toOutput(corners[1]), toOutput(corners[2]),
-                                  toOutput(corners[3])};
-    const SDL_FPoint uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
     bool nearest = false;
     const auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
-    if (same(points[0].y, points[1].y) && same(points[1].x, points[2].x) &&
-        same(points[2].y, points[3].y) && same(points[3].x, points[0].x)) {
+    const SDL_FPoint(&whole)[4] = points[0];
+    if (count == 1 && same(whole[0].y, whole[1].y) && same(whole[1].x, whole[2].x) &&
+        same(whole[2].y, whole[3].y) && same(whole[3].x, whole[0].x)) {
         SDL_FPoint pixels[4];
         for (int i = 0; i < 4; ++i) {
-            pixels[i] = {points[i].x * renderScale_.x, points[i].y * renderScale_.y};
+            pixels[i] = {whole[i].x * renderScale_.x, whole[i].y * renderScale_.y};
         }
         const float left = std::min(pixels[0].x, pixels[1].x);
         const float top = std::min(pixels[0].y, pixels[3].y);
         const float width = std::fabs(pixels[1].x - pixels[0].x);
         const float height = std::fabs(pixels[3].y - pixels[0].y);
-        const auto whole = [&](float v) { return same(v, std::round(v)); };
+        const auto isWhole = [&](float v) { return same(v, std::round(v)); };
         // Texels falling on pixels one for one, each on a pixel's centre: filtering would
         // give back the texel itself, at four times the cost. Only for a large quad: a small
         // one would split a batch of its texture for little.
         const float outputArea = static_cast<float>(outputWidth_) * outputHeight_;
-        nearest = width * height >= kUnfilteredShare * outputArea && whole(left) && whole(top) &&
-                  same(width, source.size.width) && same(height, source.size.height) &&
-                  whole(source.minX()) && whole(source.minY());
+        nearest = width * height >= kUnfilteredShare * outputArea && isWhole(left) &&
+                  isWhole(top) && same(width, sampled.size.width) &&
+                  same(height, sampled.size.height) && isWhole(sampled.minX()) &&
+                  isWhole(sampled.minY());
         const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
         if (!nearest && texture.opaque && white && !recording_ &&
             width * height >= kScaledCopyShare * outputArea &&
-            drawScaledCopy(sdlTexture, pixels, uv)) {
+            drawScaledCopy(sdlTexture, pixels, uv[0])) {
             return;
         }
     }
     BatchQueue::Batch& batch =
         use(sdlTexture, texture.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
             nearest);
-    const size_t base = batch.vertices.size();
-    batch.vertices.resize(base + 4);
-    for (size_t i = 0; i < 4; ++i) {
-        batch.vertices[base + i] = {points[i], color, uv[i]};
-    }
-    const size_t firstIndex = batch.indices.size();
-    batch.indices.resize(firstIndex + 6);
-    const int corner = static_cast<int>(base);
     const int order[6] = {0, 1, 2, 0, 2, 3};
-    for (size_t i = 0; i < 6; ++i) {
-        batch.indices[firstIndex + i] = corner + order[i];
+    for (size_t q = 0; q < quads; ++q) {
+        const int base = static_cast<int>(batch.vertices.size());
+        for (int i = 0; i < 4; ++i) {
+            batch.vertices.push_back({points[q][i], color, uv[q][i]});
+        }
+        for (int i : order) {
+            batch.indices.push_back(base + i);
+        }
     }
 }
 

@@ -102,6 +102,15 @@ public:
     // `source` in design units (origin top-left), multiplied by `tint`.
     void drawTexture(Texture& texture, const Affine& transform, Rect local, Rect source, bool flipX,
                      bool flipY, Rgba tint);
+    // Pieces of one picture under one transform and tint, as one shape (a frame round a part
+    // left undrawn): each piece's `local` rectangle shows its `source`, as drawTexture's do.
+    struct TexturePiece {
+        Rect local;
+        Rect source;
+    };
+    static constexpr size_t kMostPieces = 4;
+    void drawTexturePieces(Texture& texture, const Affine& transform, const TexturePiece* pieces,
+                           size_t count, bool flipX, bool flipY, Rgba tint);
     void fillRect(const Affine& transform, Rect local, Rgba color);
     // Convex polygon as a fan; outline of `width` centred on the edges, mitred corners.
     void fillPolygon(const Affine& transform, const Vec2* vertices, int count, Rgba color);

@@ -78,13 +78,16 @@ void Sprite::draw(Renderer& renderer, const Affine& transform) {
             bottom = size.height - bottom;
             top = size.height - top;
         }
-        renderer.drawTexture(*texture_, transform, {left, bottom, right - left, top - bottom},
-                             {x0, y0, x1 - x0, y1 - y0}, flippedX_, flippedY_, tint);
+        return Renderer::TexturePiece{{left, bottom, right - left, top - bottom},
+                                      {x0, y0, x1 - x0, y1 - y0}};
     };
-    piece(rect_.minX(), rect_.minY(), rect_.maxX(), hidden.minY());
-    piece(rect_.minX(), hidden.maxY(), rect_.maxX(), rect_.maxY());
-    piece(rect_.minX(), hidden.minY(), hidden.minX(), hidden.maxY());
-    piece(hidden.maxX(), hidden.minY(), rect_.maxX(), hidden.maxY());
+    const Renderer::TexturePiece pieces[] = {
+        piece(rect_.minX(), rect_.minY(), rect_.maxX(), hidden.minY()),
+        piece(rect_.minX(), hidden.maxY(), rect_.maxX(), rect_.maxY()),
+        piece(rect_.minX(), hidden.minY(), hidden.minX(), hidden.maxY()),
+        piece(hidden.maxX(), hidden.minY(), rect_.maxX(), hidden.maxY()),
+    };
+    renderer.drawTexturePieces(*texture_, transform, pieces, 4, flippedX_, flippedY_, tint);
 }
 
 void Sprite::drawBands(Renderer& renderer, const Affine& transform) {
