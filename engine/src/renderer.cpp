@@ -58,24 +58,23 @@ SDL_BlendMode premultipliedBlend() {
     return mode;
 }
 
-// Keeps the colour drawn over and makes its alpha opaque.
-SDL_BlendMode opaqueAlphaBlend() {
-    static const SDL_BlendMode mode = SDL_ComposeCustomBlendMode(
-        SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
-        SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
-    return mode;
+bool hasAlpha(SDL_Surface* surface) {
+    return surface->format->Amask != 0 || SDL_HasColorKey(surface);
 }
 
 // A picture's pixels as the renderer takes them: RGBA with its colour premultiplied by its
-// alpha, or as they are when they have no alpha. Takes `surface`.
+// alpha. A picture without alpha gets alpha 255: uploaded without, its unused fourth byte
+// would be taken for alpha where GLES draws it into a picture of the output (a scaled copy, a
+// held drawing), and that picture would come out transparent. Takes `surface`.
 SDL_Surface* premultiplied(SDL_Surface* surface) {
-    if (surface == nullptr || (surface->format->Amask == 0 && !SDL_HasColorKey(surface))) {
-        return surface;
+    if (surface == nullptr) {
+        return nullptr;
     }
+    const bool opaque = !hasAlpha(surface);
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(surface);
-    if (rgba == nullptr) {
-        return nullptr;
+    if (rgba == nullptr || opaque) {
+        return rgba;
     }
     // By hand: SDL's own takes only one channel order.
     for (int y = 0; y < rgba->h; ++y) {
@@ -93,8 +92,8 @@ SDL_Surface* premultiplied(SDL_Surface* surface) {
 // Transparent rows at least this many apart a picture into parts trimmed each on its own.
 constexpr int kPartGap = 4;
 
-// The smallest rectangles holding every texel with some alpha (all of an opaque picture): one
-// for each part of the picture that transparent rows set apart, top to bottom.
+// The smallest rectangles holding every texel with some alpha: one for each part of the
+// picture that transparent rows set apart, top to bottom.
 std::vector<SDL_Rect> contentParts(SDL_Surface* surface) {
     if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
         return {{0, 0, surface->w, surface->h}};
@@ -237,17 +236,16 @@ constexpr int kSmallestLevel = 4;
 constexpr int kLevelGap = 2;
 
 // Each pixel the average of a 2 x 2 block (the last row or column of an odd size alone); the
-// colours are premultiplied, so transparent pixels lend no colour to the edges.
-SDL_Surface* halveSurface(SDL_Surface* source) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
-    if (rgba == nullptr) {
+// colours are premultiplied, so transparent pixels lend no colour to the edges. Of RGBA32
+// pixels, as every picture's are held (see premultiplied): nullptr for others.
+SDL_Surface* halveSurface(const SDL_Surface* rgba) {
+    if (rgba->format->format != SDL_PIXELFORMAT_RGBA32) {
         return nullptr;
     }
     const int w = (rgba->w + 1) / 2;
     const int h = (rgba->h + 1) / 2;
     SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (half == nullptr) {
-        SDL_FreeSurface(rgba);
         return nullptr;
     }
     const auto* in = static_cast<const uint8_t*>(rgba->pixels);
@@ -271,7 +269,6 @@ SDL_Surface* halveSurface(SDL_Surface* source) {
             }
         }
     }
-    SDL_FreeSurface(rgba);
     return half;
 }
 
@@ -301,7 +298,7 @@ void Texture::setSurface(SDL_Surface* s) {
         SDL_FreeSurface(surface);
     }
     if (s != nullptr) {
-        opaque = s->format->Amask == 0 && !SDL_HasColorKey(s);
+        opaque = !hasAlpha(s);
     }
     surface = premultiplied(s);
     levels.clear();
@@ -309,7 +306,8 @@ void Texture::setSurface(SDL_Surface* s) {
         width = surface->w;
         height = surface->h;
         designSize = {static_cast<float>(width), static_cast<float>(height)};
-        content = contentParts(surface);
+        // Every texel of an opaque picture holds something: no need to look.
+        content = opaque ? std::vector<SDL_Rect>{{0, 0, width, height}} : contentParts(surface);
     }
 }
 
@@ -910,14 +908,6 @@ bool Renderer::drawScaledCopy(SDL_Texture* texture, const SDL_FPoint (&corners)[
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         setScaleMode(texture, SDL_ScaleModeLinear);
         SDL_RenderGeometry(renderer_, texture, shifted, 4, indices, 6);
-        // GLES (phones, the browser) copies an opaque picture's unused fourth byte into a
-        // target as its alpha, often 0: the copy would then be drawn transparent. Its alpha is
-        // made opaque again over the same triangles, its colour left as it is.
-        if (SDL_SetRenderDrawBlendMode(renderer_, opaqueAlphaBlend()) == 0) {
-            SDL_RenderGeometry(renderer_, nullptr, shifted, 4, indices, 6);
-            ++geometryCalls_;
-            pixelsShaded_ += static_cast<double>(copy.bounds.w) * copy.bounds.h;
-        }
         SDL_SetRenderTarget(renderer_, nullptr);
         applyClip();
         ++geometryCalls_;

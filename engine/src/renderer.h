@@ -37,7 +37,8 @@ struct Texture {
     // (a picture made sharper for dense screens).
     Size designSize;
     // No alpha channel and no colour key (a JPEG): drawn at full opacity it needs no blending,
-    // which spares the rasteriser reading back every pixel it covers.
+    // which spares the rasteriser reading back every pixel it covers. Its pixels are held
+    // with alpha all the same (255), so what it is drawn into gets that alpha.
     bool opaque = false;
     // The texels of the whole-size picture that are not fully transparent: quads are trimmed
     // to them, so no pixel is shaded for a transparent margin. Known without the pixels. One

@@ -18,9 +18,11 @@
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/log.h"
+#include "engine/node.h"
 #include "engine/scene_runner.h"
 #include "engine/sprite.h"
 #include "engine/table_view.h"
+#include "renderer.h"
 #include "support/kept_pictures.h"
 #include "support/render_fixture.h"
 #include "texture_cache.h"
@@ -433,6 +435,58 @@ TEST_F(RenderTest, LargePhotoLooksTheSameUnfilteredOrFromItsScaledCopy) {
             photo->setOpacity(254);
             EXPECT_EQ(countDifferentPixels(quick, screenshot(), 2), 0u);
         }
+    }
+}
+
+// A picture without alpha held beneath an overlay covers the ground below it: under GLES the
+// held picture once took its alpha from the picture's unused fourth byte, and the ground
+// showed through (added to its colours). Drawn whole, filtered, and from its half.
+TEST_F(RenderTest, PictureWithoutAlphaHeldBeneathAnOverlayCoversTheGround) {
+    struct Case {
+        const char* name;
+        Vec2 position;
+        float scale;
+        bool atHalf;
+    };
+    const Case cases[] = {
+        {"pixel for pixel", {384, 683}, 1, false},
+        {"scaled, off the window's side", {500, 600}, 0.8f, false},
+        {"at its half", {300, 700}, 0.45f, true},
+    };
+    Renderer& renderer = *runner().renderer();
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file of its own: a picture once uploaded whole is not made again at half.
+        const std::string file =
+            writePhoto(headlessDataDir() + "photo" + std::to_string(made++) + ".jpg");
+        ASSERT_FALSE(file.empty()) << "cannot write a JPEG";
+        scene->removeAllChildren();
+        scene->addChild(ColorLayer::create({0, 90, 160, 255}));
+        // Two photos, one over the other: a part worth holding as a picture.
+        auto* part = Node::create();
+        for (int i = 0; i < 2; ++i) {
+            auto* photo = Sprite::create(file);
+            photo->setPosition(c.position);
+            photo->setScale(c.scale);
+            part->addChild(photo);
+        }
+        scene->addChild(part);
+        auto* overlay = ColorLayer::create({0, 0, 0, 0});
+        overlay->setCoversWhatIsBeneath(true);
+        overlay->setVisible(false);
+        scene->addChild(overlay);
+        const Picture direct = screenshot();
+        EXPECT_EQ(TextureCache::instance().picture(file)->uploadedAtHalf, c.atHalf);
+
+        overlay->setVisible(true);
+        for (int frame = 0; frame < 3; ++frame) {
+            runner().runFrame(1.0f / 60);
+        }
+        const unsigned reuses = renderer.heldPictureReuses();
+        const Picture held = screenshot();
+        ASSERT_GT(renderer.heldPictureReuses(), reuses) << "nothing was held";
+        EXPECT_EQ(countDifferentPixels(direct, held, 1), 0u);
     }
 }
 
