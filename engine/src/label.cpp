@@ -35,7 +35,9 @@ bool Label::init(const std::string& text, const std::string& font, float size, S
     return true;
 }
 
-Label::~Label() = default;
+Label::~Label() {
+    TextureCache::noteTextLetGo();
+}
 
 void Label::setString(const std::string& text) {
     if (text == text_ && !dirty_) {
@@ -53,6 +55,7 @@ void Label::setTextColor(Rgba color) {
 void Label::render() {
     texture_ = TextureCache::instance().text(text_, font_, fontSize_, dimensions_.width, hAlign_);
     sharp_ = nullptr;
+    TextureCache::noteTextLetGo();
     dirty_ = false;
     Size textSize;
     if (texture_ != nullptr) {
@@ -99,6 +102,7 @@ void Label::draw(Renderer& renderer, const Affine& transform) {
             sharp_ = TextureCache::instance().text(text_, font_, fontSize_ * scale,
                                                    dimensions_.width * scale, hAlign_);
             sharpScale_ = scale;
+            TextureCache::noteTextLetGo();
         }
         if (sharp_ != nullptr) {
             shown = sharp_.get();

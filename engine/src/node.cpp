@@ -133,8 +133,15 @@ void Node::addChild(Node* child, int zOrder) {
     child->parent_ = this;
     child->zOrder_ = zOrder;
     child->arrival_ = nextArrival_++;
-    children_.push_back(child);
-    childrenDirty_ = true;
+    if (childrenDirty_) {
+        children_.push_back(child);
+    } else {
+        // Last of its z-order, as the sort would put it: a board taking a pipe's step among
+        // hundreds of children sorts none of them.
+        children_.insert(std::upper_bound(children_.begin(), children_.end(), zOrder,
+                                          [](int z, const Node* n) { return z < n->zOrder_; }),
+                         child);
+    }
     if (running_) {
         child->onEnter();
     }

@@ -196,7 +196,13 @@ std::shared_ptr<Texture> TextureCache::text(const std::string& text, const std::
     return texture;
 }
 
+bool TextureCache::textLetGo = false;
+
 void TextureCache::dropUnusedTexts() {
+    if (!textLetGo) {
+        return;
+    }
+    textLetGo = false;
     size_t kept = 0;
     for (auto entry = texts_.begin(); entry != texts_.end();) {
         if (entry->texture.use_count() == 1 && ++kept > kMaxUnusedTexts) {

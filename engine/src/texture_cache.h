@@ -36,8 +36,10 @@ public:
                                   float wrapWidth, HAlign align);
 
     // Lets go of the least recently used texts that nothing shows, past a few (done as texts
-    // are made, and after each frame).
+    // are made, and after each frame): only when a holder has let go of one since.
     void dropUnusedTexts();
+    // A holder (a label) let go of a text.
+    static void noteTextLetGo() { textLetGo = true; }
 
     // Forgets every picture, text and font (tests start clean; textures in use stay alive).
     void clear();
@@ -57,6 +59,8 @@ private:
     SDL_Surface* renderText(const std::string& text, const std::string& font, int pixelSize,
                             int wrap, HAlign align);
     bool logOnce(const std::string& what);
+
+    static bool textLetGo;
 
     using TextKey = std::tuple<std::string, std::string, int, int, int>;
     struct TextEntry {
