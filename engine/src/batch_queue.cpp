@@ -59,11 +59,6 @@ void BatchQueue::finish() {
     placeLastShape();
 }
 
-bool BatchQueue::empty() const {
-    return std::all_of(batches_.begin(), batches_.begin() + static_cast<std::ptrdiff_t>(live_),
-                       [](const Batch& batch) { return batch.indices.empty(); });
-}
-
 bool BatchQueue::uses(const SDL_Texture* texture) const {
     return texture != nullptr &&
            std::any_of(batches_.begin(), batches_.begin() + static_cast<std::ptrdiff_t>(live_),

@@ -20,8 +20,9 @@ struct BatchKey {
 
 // The shapes queued since the last send, as few geometry calls as their order allows. A shape
 // queued under another key than the one before it joins the last batch of its own key when
-// nothing queued in between overlaps it (a board's dots and their pictures, drawn in turns, go
-// out in two calls rather than one per dot): shapes that overlap are drawn in the order queued.
+// nothing queued in between overlaps it (a board's dots, each drawn before its picture, go out
+// in one call and each pair's pictures in one, rather than a call each by turns): shapes that
+// overlap are drawn in the order queued.
 class BatchQueue {
 public:
     struct Batch {
@@ -35,11 +36,11 @@ public:
     // Starts a shape drawn under `key`: its vertices and indices go into the batch returned
     // (valid until the next call), its indices counted from that batch's first vertex.
     Batch& begin(const BatchKey& key);
-    // Settles the last shape; then batches() holds the calls to make, in order.
+    // Settles the last shape; then batchesBegin() to batchesEnd() are the calls to make, in
+    // order (until the next begin or clear).
     void finish();
     const Batch* batchesBegin() const { return batches_.data(); }
     const Batch* batchesEnd() const { return batches_.data() + live_; }
-    bool empty() const;
     // Whether a queued shape samples `texture`.
     bool uses(const SDL_Texture* texture) const;
     void clear();

@@ -17,6 +17,7 @@ float distanceFromLine(Vec2 p, Vec2 a, Vec2 b) {
     const Vec2 off = p - a;
     return std::fabs(along.x * off.y - along.y * off.x) / length;
 }
+
 // Points this close are one.
 constexpr float kSameSquared = 1e-8f;
 // Fewer points than this (a rectangle, most polygons drawn) have nothing to leave out.

@@ -91,7 +91,7 @@ TEST(BatchQueueTest, ShapeLooksPastOnlyWhatItMissesAndStartsAgainEmpty) {
     EXPECT_TRUE(queue.uses(kPicture));
 
     queue.clear();
-    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(queue.batchesBegin(), queue.batchesEnd());
     EXPECT_FALSE(queue.uses(kDot));
     // A shape begun but never given triangles leaves no call behind.
     queue.begin({kPicture, SDL_BLENDMODE_BLEND, false});
