@@ -42,6 +42,8 @@ void keepGraphicsDriversLoaded() {
 // stale: SDL freed them with their renderer.
 unsigned liveGeneration = 0;
 unsigned lastGeneration = 0;
+// The renderer alive now, whose queue may still name a texture about to go.
+Renderer* liveRenderer = nullptr;
 
 unsigned textureChanges = 0;
 
@@ -284,6 +286,7 @@ Texture::~Texture() {
 
 void Texture::releaseUpload() {
     if (uploaded != nullptr && generation == liveGeneration) {
+        Renderer::releasingTexture(uploaded);
         SDL_DestroyTexture(uploaded);
         Renderer::noteTextureChanged();
     }
@@ -417,6 +420,7 @@ std::unique_ptr<Renderer> Renderer::create(SDL_Window* window) {
 Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
     generation_ = ++lastGeneration;
     liveGeneration = generation_;
+    liveRenderer = this;
 }
 
 Renderer::~Renderer() {
@@ -436,6 +440,15 @@ Renderer::~Renderer() {
     SDL_DestroyRenderer(renderer_);
     if (liveGeneration == generation_) {
         liveGeneration = 0;
+    }
+    if (liveRenderer == this) {
+        liveRenderer = nullptr;
+    }
+}
+
+void Renderer::releasingTexture(SDL_Texture* texture) {
+    if (liveRenderer != nullptr && liveRenderer->queue_.uses(texture)) {
+        liveRenderer->flush();
     }
 }
 
@@ -494,9 +507,6 @@ size_t Renderer::levelFor(Texture& texture, Vec2 ratios) {
     if (texture.levels.empty()) {
         if (!texture.canHaveLevels()) {
             return 0;
-        }
-        if (queue_.uses(texture.uploaded)) {
-            flush();  // the batch still samples the texture about to be replaced
         }
         if (!texture.makeLevels()) {
             return 0;
@@ -1002,9 +1012,6 @@ void Renderer::drawTexturePieces(Texture& texture, const Affine& t, const Textur
     const bool halfWillDo =
         index == 0 && texture.levels.empty() && std::max(ratios.x, ratios.y) <= kHalfWillDo;
     if (texture.uploadedAtHalf && !halfWillDo) {
-        if (queue_.uses(texture.uploaded)) {
-            flush();  // the batch still samples the half about to be replaced
-        }
         texture.releaseUpload();
         texture.wantsWhole = true;
     }

@@ -154,6 +154,8 @@ public:
     // Counts pictures whose renderer copy was made or let go (a held drawing naming them is
     // stale then).
     static void noteTextureChanged();
+    // A texture of the live renderer is about to go: what is queued with it is sent first.
+    static void releasingTexture(SDL_Texture* texture);
 
 private:
     // One geometry call's worth of a held drawing.

@@ -306,6 +306,27 @@ TEST_F(RenderTest, PictureWithoutAlphaCoversWhatIsBelowAndStillFades) {
 // of fine detail shows a pixel's shift or a filter skipped.
 // A sprite leaves a rectangle of its picture undrawn: flipped or turned, the hole is where the
 // rectangle is and the rest is drawn as the whole sprite draws it.
+// A node that lets its picture's renderer copy go while it is drawn, as a picture arriving late
+// or made again does.
+class PictureLetGoWhileDrawn : public Node {
+public:
+    const char* kind() const override { return "PictureLetGoWhileDrawn"; }
+    void draw(Renderer&, const Affine&) override {
+        TextureCache::instance().picture(kPicture)->releaseUpload();
+    }
+};
+
+TEST_F(RenderTest, APictureLetGoWhileItsQuadsWaitIsDrawnFirst) {
+    auto* sprite = Sprite::create(kPicture);
+    sprite->setScale(4);
+    sprite->setPosition(384, 683);
+    scene->addChild(sprite);
+    const Picture shown = screenshot();
+    // The same, its copy let go after the sprite's quad was queued and before it was sent.
+    scene->addChild(createNode<PictureLetGoWhileDrawn>());
+    EXPECT_EQ(countDifferentPixels(shown, screenshot(), 0), 0u);
+}
+
 TEST_F(RenderTest, SpriteLeavesItsHiddenRectangleUndrawn) {
     struct Case {
         const char* name;
