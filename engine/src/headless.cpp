@@ -30,7 +30,20 @@ HeadlessState& state() {
     return current;
 }
 
+void removeTemporaryDir() {
+    HeadlessState& s = state();
+    if (s.temporary && !s.dataDir.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(s.dataDir, error);
+    }
+    s.temporary = false;
+}
+
 std::string makeTemporaryDir() {
+    // Gone at exit too, for a program that never stops its headless run (a fuzzer's runs end
+    // in exit()): each left a copy of its data behind.
+    static const bool removedAtExit = std::atexit(removeTemporaryDir) == 0;
+    (void)removedAtExit;
     std::error_code error;
     std::string pattern =
         (std::filesystem::temp_directory_path(error) / "dotweave-XXXXXX").string();
@@ -39,15 +52,6 @@ std::string makeTemporaryDir() {
         return "";
     }
     return pattern;
-}
-
-void removeTemporaryDir() {
-    HeadlessState& s = state();
-    if (s.temporary && !s.dataDir.empty()) {
-        std::error_code error;
-        std::filesystem::remove_all(s.dataDir, error);
-    }
-    s.temporary = false;
 }
 
 }  // namespace
