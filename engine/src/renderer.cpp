@@ -229,6 +229,45 @@ constexpr int kMappedBlockBytes = 64 * 1024;
 constexpr float kUnfilteredShare = 0.125f;
 constexpr float kScaledCopyShare = 0.25f;
 
+// Cuts `local` (node units) and `texels` (the picture's), which show each other, to the
+// texels within `marginX` / `marginY` of a part of `content`; false when none is left. A flip
+// mirrors where the cut falls in `local`.
+bool trimToContent(const std::vector<SDL_Rect>& content, float marginX, float marginY, bool flipX,
+                   bool flipY, Rect& local, Rect& texels) {
+    float x0 = texels.maxX(), x1 = texels.minX(), y0 = texels.maxY(), y1 = texels.minY();
+    for (const SDL_Rect& c : content) {
+        const float left = std::max(texels.minX(), c.x - marginX);
+        const float right = std::min(texels.maxX(), c.x + c.w + marginX);
+        const float top = std::max(texels.minY(), c.y - marginY);
+        const float bottom = std::min(texels.maxY(), c.y + c.h + marginY);
+        if (left < right && top < bottom) {
+            x0 = std::min(x0, left);
+            x1 = std::max(x1, right);
+            y0 = std::min(y0, top);
+            y1 = std::max(y1, bottom);
+        }
+    }
+    if (x1 <= x0 || y1 <= y0) {
+        return false;
+    }
+    // Fractions of the texels, across from their left and down from their top.
+    const float left = (x0 - texels.minX()) / texels.size.width;
+    const float right = (x1 - texels.minX()) / texels.size.width;
+    const float top = (y0 - texels.minY()) / texels.size.height;
+    const float bottom = (y1 - texels.minY()) / texels.size.height;
+    if (left > 0 || right < 1 || top > 0 || bottom < 1) {
+        const float w = local.size.width;
+        const float h = local.size.height;
+        const float minX = flipX ? local.maxX() - w * right : local.minX() + w * left;
+        const float maxX = flipX ? local.maxX() - w * left : local.minX() + w * right;
+        const float minY = flipY ? local.minY() + h * top : local.maxY() - h * bottom;
+        const float maxY = flipY ? local.minY() + h * bottom : local.maxY() - h * top;
+        local = {minX, minY, maxX - minX, maxY - minY};
+        texels = {x0, y0, x1 - x0, y1 - y0};
+    }
+    return true;
+}
+
 // Output pixels per texel up to which a picture is drawn as well from its half (the slack
 // for rounding: a half this little enlarged looks the same).
 constexpr float kHalfWillDo = 0.502f;
@@ -1031,46 +1070,14 @@ void Renderer::drawTexturePieces(Texture& texture, const Affine& t, const Textur
             continue;
         }
         Rect texels = texelsOf(pieces[p].source);
-        cornersOf(local, corners);
-        if (!texture.opaque) {
-            // Trimmed to the texels that hold something, and as far around them as filtering
-            // in the copy sampled reaches (a texel of the half covers two).
-            const float reach = halfWillDo && !texture.wantsWhole ? 2 : 1;
-            const float marginX = reach / lx;
-            const float marginY = reach / ly;
-            float x0 = texels.maxX(), x1 = texels.minX(), y0 = texels.maxY(), y1 = texels.minY();
-            for (const SDL_Rect& c : texture.content) {
-                const float left = std::max(texels.minX(), c.x - marginX);
-                const float right = std::min(texels.maxX(), c.x + c.w + marginX);
-                const float top = std::max(texels.minY(), c.y - marginY);
-                const float bottom = std::min(texels.maxY(), c.y + c.h + marginY);
-                if (left < right && top < bottom) {
-                    x0 = std::min(x0, left);
-                    x1 = std::max(x1, right);
-                    y0 = std::min(y0, top);
-                    y1 = std::max(y1, bottom);
-                }
-            }
-            if (x1 <= x0 || y1 <= y0) {
-                continue;
-            }
-            // Fractions of the source, across from its left and down from its top.
-            const float left = (x0 - texels.minX()) / texels.size.width;
-            const float right = (x1 - texels.minX()) / texels.size.width;
-            const float top = (y0 - texels.minY()) / texels.size.height;
-            const float bottom = (y1 - texels.minY()) / texels.size.height;
-            if (left > 0 || right < 1 || top > 0 || bottom < 1) {
-                const float w = local.size.width;
-                const float h = local.size.height;
-                const float minX = flipX ? local.maxX() - w * right : local.minX() + w * left;
-                const float maxX = flipX ? local.maxX() - w * left : local.minX() + w * right;
-                const float minY = flipY ? local.minY() + h * top : local.maxY() - h * bottom;
-                const float maxY = flipY ? local.minY() + h * bottom : local.maxY() - h * top;
-                local = {minX, minY, maxX - minX, maxY - minY};
-                texels = {x0, y0, x1 - x0, y1 - y0};
-                cornersOf(local, corners);
-            }
+        // Trimmed to the texels that hold something, and as far around them as filtering in
+        // the copy sampled reaches (a texel of the half covers two).
+        const float reach = halfWillDo && !texture.wantsWhole ? 2 : 1;
+        if (!texture.opaque &&
+            !trimToContent(texture.content, reach / lx, reach / ly, flipX, flipY, local, texels)) {
+            continue;
         }
+        cornersOf(local, corners);
         sampled = {level.x + texels.minX() * lx, level.y + texels.minY() * ly,
                    texels.size.width * lx, texels.size.height * ly};
         float u0 = sampled.minX() / texture.width;
@@ -1176,8 +1183,7 @@ void Renderer::fillPolygon(const Affine& t, const Vec2* points, int count, Rgba 
 
 const std::vector<Vec2>& Renderer::outline(const Affine& t, const Vec2* points, int count) {
     // A twentieth of a pixel: no pixel's centre moves across an edge but where one lay on it.
-    const float pixelsPerUnit =
-        std::max(unitScale_.x * renderScale_.x, unitScale_.y * renderScale_.y);
+    const float pixelsPerUnit = std::max(fit_.scaleX, fit_.scaleY);
     return outlines_.outline(t, points, count, pixelsPerUnit > 0 ? 0.05f / pixelsPerUnit : 0);
 }
 
